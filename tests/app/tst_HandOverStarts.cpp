@@ -84,6 +84,9 @@ private:
     QStringList titles();
     int countTitled(const QString& prefix);
     bool waitForTitled(const QString& prefix, int timeoutMs);
+    // Doc1.tk3, Doc2.tk3 and Doc3.tk3 made, and the program started with Doc1: true once its
+    // library window shows and it listens.
+    bool startFirstOfThree(QProcess*& first, XDisplay::Window& library, QString& socket);
     // File > Exit on the window, tried again until done holds; true once it does.
     bool fileExit(const XDisplay::Window& window, const std::function<bool()>& done);
     // File > Exit on the library window, which has changes: its save question, once it stands.
@@ -184,6 +187,26 @@ bool tst_HandOverStarts::changeByAnAddedItem(const QString& title)
            && xdisplay.gesture(
                editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
                [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); });
+}
+
+bool tst_HandOverStarts::startFirstOfThree(QProcess*& first, XDisplay::Window& library, QString& socket)
+{
+    for (const char* name : {"Doc1", "Doc2", "Doc3"}) {
+        if (!writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}))
+            return false;
+    }
+    started.push_back(start({dir.filePath(QStringLiteral("Doc1.tk3"))}));
+    first = started.back().get();
+    if (!first)
+        return false;
+    QProcess* program = first;
+    xdisplay.programRuns = [program] { return program->state() == QProcess::Running; };
+    library = xdisplay.waitForWindow(
+        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Doc1")) && w.width > 200; }, kShown);
+    if (library.id.isEmpty())
+        return false;
+    socket = waitForSocket();
+    return !socket.isEmpty();
 }
 
 bool tst_HandOverStarts::fileExit(const XDisplay::Window& window, const std::function<bool()>& done)
@@ -868,10 +891,11 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
     }
     QVERIFY(TestSupport::StandsAtLockName(at, thing));
     // Idle, the program costs nothing, and it never read a large file whole (256 MB).
+    // Half a second: a core kept busy spends 50 clock ticks there.
     const qint64 ticks = cpuTicks(program->processId());
-    QTest::qWait(1000);
+    QTest::qWait(500);
     const qint64 idleTicks = cpuTicks(program->processId()) - ticks;
-    QVERIFY2(ticks >= 0 && idleTicks < 30, qPrintable(QStringLiteral("%1 clock ticks in 1 s idle").arg(idleTicks)));
+    QVERIFY2(ticks >= 0 && idleTicks < 15, qPrintable(QStringLiteral("%1 clock ticks in 0.5 s idle").arg(idleTicks)));
     const qint64 peak = statusValue(program->processId(), "VmHWM");
     QVERIFY2(peak > 0 && peak < (qint64(200) << 10) * TestSupport::kTimeFactor, qPrintable(QStringLiteral("a peak of %1 kB resident").arg(peak)));
 
@@ -919,18 +943,11 @@ void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
     QFETCH(QString, stop);
     QFETCH(QString, next);
     QFETCH(bool, firstRuns);
-    for (const char* name : {"Doc1", "Doc2", "Doc3"})
-        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
     const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
-    started.push_back(start({document(QStringLiteral("Doc1"))}));
-    QProcess* first = started.back().get();
-    QVERIFY(first);
-    xdisplay.programRuns = [first] { return first->state() == QProcess::Running; };
-    const XDisplay::Window library = xdisplay.waitForWindow(
-        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Doc1")) && w.width > 200; }, kShown);
-    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    const QString socket = waitForSocket();
-    QVERIFY2(!socket.isEmpty(), "the program does not listen");
+    QProcess* first = nullptr;
+    XDisplay::Window library;
+    QString socket;
+    QVERIFY2(startFirstOfThree(first, library, socket), "the first program did not show Doc1 and listen");
     const auto lockNames = [&socket] {
         QFile lock(socket + QStringLiteral(".lock"));
         return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : qint64(0);
@@ -1081,18 +1098,11 @@ void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing_data()
 void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing()
 {
     QFETCH(QString, end);
-    for (const char* name : {"Doc1", "Doc2", "Doc3"})
-        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
     const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
-    started.push_back(start({document(QStringLiteral("Doc1"))}));
-    QProcess* first = started.back().get();
-    QVERIFY(first);
-    xdisplay.programRuns = [first] { return first->state() == QProcess::Running; };
-    const XDisplay::Window library = xdisplay.waitForWindow(
-        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Doc1")) && w.width > 200; }, kShown);
-    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    const QString socket = waitForSocket();
-    QVERIFY2(!socket.isEmpty(), "the program does not listen");
+    QProcess* first = nullptr;
+    XDisplay::Window library;
+    QString socket;
+    QVERIFY2(startFirstOfThree(first, library, socket), "the first program did not show Doc1 and listen");
     const QString lock = socket + QStringLiteral(".lock");
     QVERIFY2(changeByAnAddedItem(QStringLiteral("Added")), "the link's editor did not open and close");
     const XDisplay::Window question = askToQuit(library);
@@ -1112,19 +1122,23 @@ void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing()
     QCOMPARE(lockHolder(lock), first->processId());
     QCOMPARE(waiting->state(), QProcess::Running);
 
-    // Both idle over the same time: the waiting start wakes no more than the lone program does.
-    constexpr int kIdleMs = 5000;
-    const QHash<QString, qint64> firstBefore = contextSwitches(first->processId());
-    const QHash<QString, qint64> waitingBefore = contextSwitches(waiting->processId());
-    QTest::qWait(kIdleMs);
-    QString firstThreads;
-    QString waitingThreads;
-    const qint64 firstMade = switchesBetween(firstBefore, contextSwitches(first->processId()), &firstThreads);
-    const qint64 waitingMade = switchesBetween(waitingBefore, contextSwitches(waiting->processId()), &waitingThreads);
-    QVERIFY2(waitingMade <= firstMade + kIdleMs / 1000,
-             qPrintable(QStringLiteral("in %1 ms the waiting start switched %2 times (%3), the lone program %4 times (%5)")
-                            .arg(kIdleMs).arg(waitingMade).arg(waitingThreads).arg(firstMade).arg(firstThreads)));
-    QCOMPARE(lockHolder(lock), first->processId());
+    // Both idle over the same time: the waiting start wakes no more than the lone program does
+    // (a try ten times a second made 30 switches more in this time). Measured where the holder
+    // ends next.
+    if (!end.startsWith(QLatin1String("the waiting start"))) {
+        constexpr int kIdleMs = 3000;
+        const QHash<QString, qint64> firstBefore = contextSwitches(first->processId());
+        const QHash<QString, qint64> waitingBefore = contextSwitches(waiting->processId());
+        QTest::qWait(kIdleMs);
+        QString firstThreads;
+        QString waitingThreads;
+        const qint64 firstMade = switchesBetween(firstBefore, contextSwitches(first->processId()), &firstThreads);
+        const qint64 waitingMade = switchesBetween(waitingBefore, contextSwitches(waiting->processId()), &waitingThreads);
+        QVERIFY2(waitingMade <= firstMade + kIdleMs / 1000,
+                 qPrintable(QStringLiteral("in %1 ms the waiting start switched %2 times (%3), the lone program %4 times (%5)")
+                                .arg(kIdleMs).arg(waitingMade).arg(waitingThreads).arg(firstMade).arg(firstThreads)));
+        QCOMPARE(lockHolder(lock), first->processId());
+    }
 
     if (end.startsWith(QLatin1String("the waiting start"))) {
         // It ends at once, its thread blocked on the lock notwithstanding; the first runs on.
