@@ -145,7 +145,7 @@ int openSpareDescriptor()
 // What the thread waiting for the name shares with the hand-over. The thread may outlive the
 // hand-over (it cannot be woken but by the holder letting go): once the hand-over has ended, a
 // lock the thread takes is released at once.
-struct InstanceHandOver::NameWait {
+struct InstanceHandOver::LockWait {
     std::mutex mutex;
     // Null once the hand-over has ended.
     InstanceHandOver* handOver = nullptr;
@@ -171,10 +171,10 @@ InstanceHandOver::~InstanceHandOver()
     if (mSpareDescriptor >= 0)
         ::close(mSpareDescriptor);
 #endif
-    if (mNameWait) {
-        const std::lock_guard<std::mutex> guard(mNameWait->mutex);
-        mNameWait->handOver = nullptr;
-        mNameWait->taken.reset();
+    if (mLockWait) {
+        const std::lock_guard<std::mutex> guard(mLockWait->mutex);
+        mLockWait->handOver = nullptr;
+        mLockWait->taken.reset();
     }
     // The name goes while the lock is still held, then the lock: a start waiting for it wakes to
     // a name that is free.
@@ -306,7 +306,7 @@ InstanceHandOver::Sent InstanceHandOver::sendTo(const QString& path, const QByte
 
 bool InstanceHandOver::Listen(Receiver receiver)
 {
-    if (!mLock || mServer || mNameWait)
+    if (!mLock || mServer || mLockWait)
         return false;
     if (!mLock->isLocked()) {
         // Another program holds the name (this start opened by itself beside it): it is taken
@@ -314,22 +314,22 @@ bool InstanceHandOver::Listen(Receiver receiver)
         if (!mHeldElsewhere)
             return false;
         mReceiver = std::move(receiver);
-        waitForTheName();
+        waitOnTheLock();
         return false;
     }
     mReceiver = std::move(receiver);
     return startListening();
 }
 
-void InstanceHandOver::waitForTheName()
+void InstanceHandOver::waitOnTheLock()
 {
     // The thread blocks in the kernel on the holder's lock, and wakes for every end of the
     // holder: a quit (it removes its name while holding), a crash or a kill (the kernel lets go).
     // A holder that only stopped wakes nothing. The thread takes the lock as a start takes it,
     // or gives up once something other than a lock file stands at the name.
-    auto wait = std::make_shared<NameWait>();
+    auto wait = std::make_shared<LockWait>();
     wait->handOver = this;
-    mNameWait = wait;
+    mLockWait = wait;
     auto lock = std::make_unique<HeldLockFile>(mLock->fileName());
     try {
         std::thread([wait, lock = std::move(lock)]() mutable {
@@ -342,26 +342,26 @@ void InstanceHandOver::waitForTheName()
                 wait->taken = std::move(lock);
             // Posted while the hand-over cannot end; dropped if it ends before it is delivered.
             InstanceHandOver* handOver = wait->handOver;
-            QMetaObject::invokeMethod(handOver, [handOver] { handOver->nameWaitEnded(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(handOver, [handOver] { handOver->lockWaitEnded(); }, Qt::QueuedConnection);
         }).detach();
     } catch (const std::system_error&) {
         qCWarning(lcStackhaven) << "No thread can wait for the running program to end: later starts open by themselves";
-        mNameWait.reset();
+        mLockWait.reset();
     }
 }
 
-void InstanceHandOver::nameWaitEnded()
+void InstanceHandOver::lockWaitEnded()
 {
-    if (!mNameWait)
+    if (!mLockWait)
         return;
     std::unique_ptr<HeldLockFile> taken;
     HeldLockFile::Result result = HeldLockFile::Result::Refused;
     {
-        const std::lock_guard<std::mutex> guard(mNameWait->mutex);
-        taken = std::move(mNameWait->taken);
-        result = mNameWait->result;
+        const std::lock_guard<std::mutex> guard(mLockWait->mutex);
+        taken = std::move(mLockWait->taken);
+        result = mLockWait->result;
     }
-    mNameWait.reset();
+    mLockWait.reset();
     if (!taken) {
         if (result == HeldLockFile::Result::NotALockFile)
             qCWarning(lcStackhaven).noquote()
@@ -378,8 +378,8 @@ void InstanceHandOver::keepTheName()
         return;
     if (!mLock->namesHeldFile()) {
         auto again = std::make_unique<HeldLockFile>(mLock->fileName());
-        // Held elsewhere, a start took the name in that moment: it hands its starts to this
-        // program's socket no more, and this program keeps what it holds.
+        // Held elsewhere, another start took the name in that moment: this program keeps the
+        // file it holds and goes on listening.
         if (again->tryLock(HeldLockFile::Contents::WriteHolder) == HeldLockFile::Result::Taken)
             mLock = std::move(again); // the file given up is closed, its name left alone
     }

@@ -89,9 +89,9 @@ private:
     bool startListening();
     // Waits for the name on a thread of its own, blocked in the kernel on the holder's lock; the
     // main thread then takes over the lock the thread took and listens.
-    struct NameWait;
-    void waitForTheName();
-    void nameWaitEnded();
+    struct LockWait;
+    void waitOnTheLock();
+    void lockWaitEnded();
     // The holder keeps its name: a program of an older build removes its lock file only after it
     // let go of its lock, and may so remove the file this program took in that moment. The watch
     // on the one file wakes only when it changes, and the name is then taken again.
@@ -118,7 +118,7 @@ private:
     bool mHeldElsewhere = false;
     QLocalServer* mServer = nullptr;
     Receiver mReceiver;
-    std::shared_ptr<NameWait> mNameWait;
+    std::shared_ptr<LockWait> mLockWait;
     QFileSystemWatcher* mNameWatch = nullptr;
     QSocketNotifier* mIncoming = nullptr;
     QTimer* mAcceptAgain = nullptr;
