@@ -1,7 +1,7 @@
 #include "InstanceHandOver.h"
 
-#include "FolderItem.h"
 #include "FolderItemExtension.h"
+#include "HeldLockFile.h"
 #include "Logging.h"
 
 #include <QCryptographicHash>
@@ -13,7 +13,6 @@
 #include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -21,6 +20,9 @@
 
 #include <cerrno>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -59,8 +61,6 @@ constexpr qsizetype kDescriptorsGivenBack = 16;
 constexpr int kAcceptsPerTurn = 16;
 // How soon accepting is tried again when not a descriptor is free.
 constexpr int kAcceptAgainMs = 100;
-// How often a start that opened by itself tries the name while another program holds it.
-constexpr int kTryNameMs = 100;
 
 int answerWait = 8000;
 
@@ -143,6 +143,18 @@ int openSpareDescriptor()
 
 } // namespace
 
+// What the thread waiting for the name shares with the hand-over. The thread may outlive the
+// hand-over (it cannot be woken but by the holder letting go): once the hand-over has ended, a
+// lock the thread takes is released at once.
+struct InstanceHandOver::LockWait {
+    std::mutex mutex;
+    // Null once the hand-over has ended.
+    InstanceHandOver* handOver = nullptr;
+    // The lock the thread took, until the hand-over takes it over.
+    std::unique_ptr<HeldLockFile> taken;
+    HeldLockFile::Result result = HeldLockFile::Result::Refused;
+};
+
 InstanceHandOver::InstanceHandOver(QObject* parent) : QObject(parent), mMaxUnfinished(kMaxUnfinished)
 {
 }
@@ -160,6 +172,13 @@ InstanceHandOver::~InstanceHandOver()
     if (mSpareDescriptor >= 0)
         ::close(mSpareDescriptor);
 #endif
+    if (mLockWait) {
+        const std::lock_guard<std::mutex> guard(mLockWait->mutex);
+        mLockWait->handOver = nullptr;
+        mLockWait->taken.reset();
+    }
+    // The name goes while the lock is still held, then the lock: a start waiting for it wakes to
+    // a name that is free.
     mLock.reset();
 }
 
@@ -201,21 +220,25 @@ bool InstanceHandOver::HandToRunningProgram(const QStringList& requests)
         return false;
     }
     const QString lockPath = path + QStringLiteral(".lock");
-    if (!FolderItem::mayHoldLockFile(lockPath)) {
-        qCWarning(lcStackhaven).noquote()
-            << QStringLiteral("Something other than a lock file stands at \"%1\": this start opens by itself").arg(lockPath);
-        return false;
-    }
-    mLock = std::make_unique<QLockFile>(lockPath);
-    // The running program holds the lock for as long as it runs; only a lock whose process is
-    // gone is stale.
-    mLock->setStaleLockTime(0);
+    mLock = std::make_unique<HeldLockFile>(lockPath);
+    mHeldElsewhere = false;
     const QByteArray message = encodeRequests(requests);
     const QDeadlineTimer deadline(AnswerWaitMs());
     for (;;) {
-        if (mLock->tryLock(0))
+        // The running program holds the lock for as long as it runs, whatever its file says.
+        switch (mLock->tryLock(HeldLockFile::Contents::WriteHolder)) {
+        case HeldLockFile::Result::Taken:
             return false; // no program runs: this one is it
-        if (mLock->error() != QLockFile::LockFailedError) {
+        case HeldLockFile::Result::HeldElsewhere:
+            mHeldElsewhere = true;
+            break;
+        case HeldLockFile::Result::NotALockFile:
+            qCWarning(lcStackhaven).noquote()
+                << QStringLiteral("Something other than a lock file stands at \"%1\": this start opens by itself").arg(lockPath);
+            mLock.reset();
+            return false;
+        case HeldLockFile::Result::Refused:
+            qCDebug(lcStackhaven) << "The hand-over's lock is refused: this start opens by itself";
             mLock.reset();
             return false;
         }
@@ -280,63 +303,88 @@ InstanceHandOver::Sent InstanceHandOver::sendTo(const QString& path, const QByte
 
 bool InstanceHandOver::Listen(Receiver receiver)
 {
-    if (!mLock || mServer || mNameTry)
+    if (!mLock || mServer || mLockWait)
         return false;
     if (!mLock->isLocked()) {
         // Another program holds the name (this start opened by itself beside it): it is taken
         // once that program is gone. A lock refused for any other reason is never waited for.
-        if (mLock->error() != QLockFile::LockFailedError)
+        if (!mHeldElsewhere)
             return false;
         mReceiver = std::move(receiver);
-        waitForTheName();
+        waitOnTheLock();
         return false;
     }
     mReceiver = std::move(receiver);
     return startListening();
 }
 
-void InstanceHandOver::waitForTheName()
+void InstanceHandOver::waitOnTheLock()
 {
-    // A start made right after the holder's quit must not take the name first: the folder's
-    // change is heard at once, the poll alone would come up to kTryNameMs late.
-    mNameWatch = new QFileSystemWatcher(this);
-    mNameWatch->addPath(QFileInfo(mLock->fileName()).absolutePath());
-    connect(mNameWatch, &QFileSystemWatcher::directoryChanged, this, &InstanceHandOver::tryToTakeTheName);
-    mNameTry = new QTimer(this);
-    mNameTry->setInterval(kTryNameMs);
-    connect(mNameTry, &QTimer::timeout, this, &InstanceHandOver::tryToTakeTheName);
-    mNameTry->start();
+    // The thread blocks in the kernel on the holder's lock, and wakes for every end of the
+    // holder: a quit (it removes its name while holding), a crash or a kill (the kernel lets go).
+    // A holder that only stopped wakes nothing. The thread takes the lock as a start takes it,
+    // or gives up once something other than a lock file stands at the name.
+    auto wait = std::make_shared<LockWait>();
+    wait->handOver = this;
+    mLockWait = wait;
+    auto lock = std::make_unique<HeldLockFile>(mLock->fileName());
+    try {
+        std::thread([wait, lock = std::move(lock)]() mutable {
+            const HeldLockFile::Result result = lock->waitForLock(HeldLockFile::Contents::WriteHolder);
+            const std::lock_guard<std::mutex> guard(wait->mutex);
+            if (!wait->handOver)
+                return; // the hand-over has ended: the lock goes with this thread
+            wait->result = result;
+            if (result == HeldLockFile::Result::Taken)
+                wait->taken = std::move(lock);
+            // Posted while the hand-over cannot end; dropped if it ends before it is delivered.
+            InstanceHandOver* handOver = wait->handOver;
+            QMetaObject::invokeMethod(handOver, [handOver] { handOver->lockWaitEnded(); }, Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error&) {
+        qCWarning(lcStackhaven) << "No thread can wait for the running program to end: later starts open by themselves";
+        mLockWait.reset();
+    }
 }
 
-void InstanceHandOver::tryToTakeTheName()
+void InstanceHandOver::lockWaitEnded()
 {
-    if (!mNameTry)
+    if (!mLockWait)
         return;
-    // What stands at the name may have changed meanwhile: only a lock file is opened.
-    if (!FolderItem::mayHoldLockFile(mLock->fileName())) {
-        stopWaitingForTheName();
+    std::unique_ptr<HeldLockFile> taken;
+    HeldLockFile::Result result = HeldLockFile::Result::Refused;
+    {
+        const std::lock_guard<std::mutex> guard(mLockWait->mutex);
+        taken = std::move(mLockWait->taken);
+        result = mLockWait->result;
+    }
+    mLockWait.reset();
+    if (!taken) {
+        if (result == HeldLockFile::Result::NotALockFile)
+            qCWarning(lcStackhaven).noquote()
+                << QStringLiteral("Something other than a lock file stands at \"%1\": later starts open by themselves").arg(mLock->fileName());
         return;
     }
-    if (mLock->tryLock(0)) {
-        stopWaitingForTheName();
-        startListening();
-        return;
-    }
-    if (mLock->error() != QLockFile::LockFailedError)
-        stopWaitingForTheName();
+    mLock = std::move(taken);
+    startListening();
 }
 
-void InstanceHandOver::stopWaitingForTheName()
+void InstanceHandOver::keepTheName()
 {
-    // Called from their own signals: they go once control is back in the event loop.
-    if (mNameWatch)
-        mNameWatch->deleteLater();
-    if (mNameTry) {
-        mNameTry->stop();
-        mNameTry->deleteLater();
+    if (!mLock || !mNameWatch)
+        return;
+    if (!mLock->namesHeldFile()) {
+        auto again = std::make_unique<HeldLockFile>(mLock->fileName());
+        // Held elsewhere, another start took the name in that moment: this program keeps the
+        // file it holds and goes on listening.
+        if (again->tryLock(HeldLockFile::Contents::WriteHolder) == HeldLockFile::Result::Taken)
+            mLock = std::move(again); // the file given up is closed, its name left alone
     }
-    mNameWatch = nullptr;
-    mNameTry = nullptr;
+    // The watch follows the file that now stands at the name.
+    if (!mNameWatch->files().isEmpty())
+        mNameWatch->removePaths(mNameWatch->files());
+    if (mLock->namesHeldFile())
+        mNameWatch->addPath(mLock->fileName());
 }
 
 bool InstanceHandOver::startListening()
@@ -357,6 +405,9 @@ bool InstanceHandOver::startListening()
         return false;
     }
     mServer = server;
+    mNameWatch = new QFileSystemWatcher(this);
+    connect(mNameWatch, &QFileSystemWatcher::fileChanged, this, &InstanceHandOver::keepTheName);
+    keepTheName();
     // Taken until none waits: accepting must never block the program.
     const int listening = int(mServer->socketDescriptor());
     ::fcntl(listening, F_SETFL, ::fcntl(listening, F_GETFL) | O_NONBLOCK);

@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
+class HeldLockFile;
 class QFileSystemWatcher;
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 class QSocketNotifier;
 class QTimer;
 
@@ -24,7 +24,9 @@ class QTimer;
 //
 // The program that runs holds a lock file and listens on a local socket beside it, both in the
 // user's runtime folder (owner-only) and named after the settings folder: runs with settings of
-// their own (another home, a test's) never meet.
+// their own (another home, a test's) never meet. The lock is held by the kernel (HeldLockFile):
+// the process that holds it is the program that runs, whatever the file says, and a program that
+// ended in any way holds nothing.
 //
 // What arrives there is outside input: the program holds a bounded number of connections it has
 // not carried out, and a bounded number of bytes for them, each for a bounded time; past a bound
@@ -56,7 +58,9 @@ public:
     // Takes the requests of later starts, when this start holds the name. False otherwise. A start
     // that opened by itself because the program holding the name did not take its request waits
     // for that program to be gone and then takes the name and listens, in one step: IsListening
-    // turns true then. Meanwhile the starts go to the program that holds the name.
+    // turns true then. Meanwhile the starts go to the program that holds the name. The wait sleeps
+    // in the kernel until the holder lets go (a quit, a crash, a kill): it costs nothing while
+    // that program runs, and never keeps this one from ending.
     bool Listen(Receiver receiver);
     bool IsListening() const;
 
@@ -83,11 +87,15 @@ private:
 
     // Listens, this start holding the lock; false when the socket cannot be made.
     bool startListening();
-    // Tries the lock again whenever its folder changes (the holder removes its lock file as it
-    // ends) and every kTryNameMs (a holder that crashed leaves the file, stale once it is gone).
-    void waitForTheName();
-    void tryToTakeTheName();
-    void stopWaitingForTheName();
+    // Waits for the name on a thread of its own, blocked in the kernel on the holder's lock; the
+    // main thread then takes over the lock the thread took and listens.
+    struct LockWait;
+    void waitOnTheLock();
+    void lockWaitEnded();
+    // The holder keeps its name: a program of an older build removes its lock file only after it
+    // let go of its lock, and may so remove the file this program took in that moment. The watch
+    // on the one file wakes only when it changes, and the name is then taken again.
+    void keepTheName();
 
     void acceptConnections();
     // Descriptors are short: makes room for a connection waiting, or pauses accepting for a moment.
@@ -104,11 +112,14 @@ private:
     void unfinishedChanged();
     void expireConnections();
 
-    std::unique_ptr<QLockFile> mLock;
+    // The hand-over's lock: held for the whole run by the program that listens; kept unheld by a
+    // start that found it held elsewhere, for Listen to wait for it.
+    std::unique_ptr<HeldLockFile> mLock;
+    bool mHeldElsewhere = false;
     QLocalServer* mServer = nullptr;
     Receiver mReceiver;
+    std::shared_ptr<LockWait> mLockWait;
     QFileSystemWatcher* mNameWatch = nullptr;
-    QTimer* mNameTry = nullptr;
     QSocketNotifier* mIncoming = nullptr;
     QTimer* mAcceptAgain = nullptr;
     QTimer* mExpiry = nullptr;

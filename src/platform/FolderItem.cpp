@@ -1078,9 +1078,17 @@ int FolderItem::removeStaleTemporaryFolders()
         const QString lockPath = entry.absoluteFilePath() + QLatin1Char('/') + kRunLockName;
         if (!QFileInfo(lockPath).isFile())
             continue;
+        // Something other than a lock file there, or beside it where QLockFile takes a stale lock
+        // over, would hold the start: that folder stays as it stands.
+        if (!mayHoldLockFile(lockPath))
+            continue;
         QLockFile lock(lockPath);
         lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
+        // A lock that names no process QLockFile can check (empty: the run was killed before it
+        // wrote it; of another host: the machine's name changed since) is still held by its
+        // kernel lock for as long as its run lives: once nobody holds that, it is stale.
+        if (!lock.tryLock(0)
+            && !(lock.error() == QLockFile::LockFailedError && lock.removeStaleLockFile() && lock.tryLock(0)))
             continue;
         // Everything but the lock goes while it is held, so no other run sweeps the same folder at
         // once; then the lock is released (which removes its file) and the empty folder goes.
@@ -1114,18 +1122,31 @@ FolderItem FolderItem::userHomeFolder()
 
 bool FolderItem::mayHoldLockFile(const QString& lockPath)
 {
+    // QLockFile writes a few short lines; anything larger is no lock of a program, and QLockFile
+    // would read all of it, at every try, for its first line.
+    constexpr qint64 kMaxLockFileBytes = 4096;
+    // To take a stale lock over, QLockFile first takes "<lock>.rmlock" with a QLockFile of its own,
+    // which opens and reads what stands there, and so on: every one of those names is judged too,
+    // for as long as one exists. The name grows with each: the chain ends at the longest name the
+    // file system allows, where nothing can stand.
+    for (QString name = lockPath;; name += QStringLiteral(".rmlock")) {
 #ifdef Q_OS_UNIX
-    const QByteArray encoded = QFile::encodeName(lockPath);
-    struct stat st {};
-    if (::lstat(encoded.constData(), &st) != 0)
-        return true; // nothing there (or nothing QLockFile could reach either: it fails at once)
-    if (S_ISLNK(st.st_mode) && ::stat(encoded.constData(), &st) != 0)
-        return false; // a link to nothing: not the program's to replace
-    return S_ISREG(st.st_mode);
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat st {};
+        if (::lstat(encoded.constData(), &st) != 0)
+            return true; // nothing there (or nothing QLockFile could reach either: it fails at once)
+        if (S_ISLNK(st.st_mode) && ::stat(encoded.constData(), &st) != 0)
+            return false; // a link to nothing: not the program's to replace
+        if (!S_ISREG(st.st_mode) || qint64(st.st_size) > kMaxLockFileBytes)
+            return false;
 #else
-    const QFileInfo info(lockPath);
-    return !info.exists() || info.isFile();
+        const QFileInfo info(name);
+        if (!info.exists())
+            return true;
+        if (!info.isFile() || info.size() > kMaxLockFileBytes)
+            return false;
 #endif
+    }
 }
 
 bool FolderItem::makeProgramFolder(const QString& path)

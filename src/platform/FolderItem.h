@@ -193,8 +193,10 @@ public:
     // stands.
     static bool makeProgramFolder(const QString& path);
     // Whether a lock file (QLockFile) may be made or judged at the path: nothing stands there, or
-    // a regular file (links followed). QLockFile opens and reads whatever stands at its name to see
-    // whether it is stale, and a named pipe, a device or a link to one would hold it for ever; a
+    // a regular file (links followed) of at most 4 KiB; and so at "<path>.rmlock", its own
+    // ".rmlock", and on for as long as one exists, which QLockFile opens to take a stale lock
+    // over. QLockFile opens and reads whatever stands at those names, whole, and a named pipe, a
+    // device or a link to one would hold it for ever, a large file cost its size at every try; a
     // folder would hold it until its wait ends. Such a thing is not the program's: it is never
     // opened nor removed, and its caller goes on without the lock.
     static bool mayHoldLockFile(const QString& lockPath);

@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -55,6 +58,7 @@ private slots:
 
     void stalledProgramLeavesTheGivenUpDocumentToTheStart();
     void twoStartsAtOnceAreEachCarriedOutOnce();
+    void twoFirstStartsAtOnceMakeOneProgram();
     void linkPathOpensItsDocument_data();
     void linkPathOpensItsDocument();
     void linkDuringTheLastLibrarysCloseQuestionReportsAndQuits();
@@ -65,6 +69,8 @@ private slots:
     void onlyALockFileAtALockNameIsUsed();
     void startThatOpenedByItselfIsReachedOnceTheFirstIsGone_data();
     void startThatOpenedByItselfIsReachedOnceTheFirstIsGone();
+    void startThatWaitsForTheNameCostsNothing_data();
+    void startThatWaitsForTheNameCostsNothing();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -78,6 +84,13 @@ private:
     QStringList titles();
     int countTitled(const QString& prefix);
     bool waitForTitled(const QString& prefix, int timeoutMs);
+    // Doc1.tk3, Doc2.tk3 and Doc3.tk3 made, and the program started with Doc1: true once its
+    // library window shows and it listens.
+    bool startFirstOfThree(QProcess*& first, XDisplay::Window& library, QString& socket);
+    // File > Exit on the window, tried again until done holds; true once it does.
+    bool fileExit(const XDisplay::Window& window, const std::function<bool()>& done);
+    // File > Exit on the library window, which has changes: its save question, once it stands.
+    XDisplay::Window askToQuit(const XDisplay::Window& library);
     // Starts the program with the arguments beside the one that runs; true once that start has
     // handed them over and ended.
     bool handOver(const QStringList& arguments);
@@ -176,6 +189,53 @@ bool tst_HandOverStarts::changeByAnAddedItem(const QString& title)
                [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); });
 }
 
+bool tst_HandOverStarts::startFirstOfThree(QProcess*& first, XDisplay::Window& library, QString& socket)
+{
+    for (const char* name : {"Doc1", "Doc2", "Doc3"}) {
+        if (!writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}))
+            return false;
+    }
+    started.push_back(start({dir.filePath(QStringLiteral("Doc1.tk3"))}));
+    first = started.back().get();
+    if (!first)
+        return false;
+    QProcess* program = first;
+    xdisplay.programRuns = [program] { return program->state() == QProcess::Running; };
+    library = xdisplay.waitForWindow(
+        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Doc1")) && w.width > 200; }, kShown);
+    if (library.id.isEmpty())
+        return false;
+    socket = waitForSocket();
+    return !socket.isEmpty();
+}
+
+bool tst_HandOverStarts::fileExit(const XDisplay::Window& window, const std::function<bool()>& done)
+{
+    return xdisplay.gesture(
+        window.id,
+        [this] {
+            const QSet<QString> before = xdisplay.shownIds();
+            if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
+                return false;
+            const XDisplay::Window menu =
+                xdisplay.waitForWindow([&before](const XDisplay::Window& w) { return !before.contains(w.id); }, XDisplay::kPerTry);
+            return !menu.id.isEmpty() && xdotool({QStringLiteral("key"), QStringLiteral("x")});
+        },
+        done);
+}
+
+XDisplay::Window tst_HandOverStarts::askToQuit(const XDisplay::Window& library)
+{
+    const QString title = library.title.section(QLatin1Char(' '), 0, 0);
+    XDisplay::Window question;
+    fileExit(library, [&] {
+        question = xdisplay.waitForWindow(
+            [&](const XDisplay::Window& w) { return w.id != library.id && w.title.startsWith(title); }, XDisplay::kPerTry);
+        return !question.id.isEmpty();
+    });
+    return question;
+}
+
 std::unique_ptr<QProcess> tst_HandOverStarts::startSetUp(const QStringList& arguments,
                                                            const std::function<void(QProcess&)>& setUp)
 {
@@ -198,6 +258,13 @@ QString tst_HandOverStarts::waitForSocket()
 }
 
 namespace {
+
+// The first line of the hand-over's lock file: the process that holds it, as it says.
+qint64 lockHolder(const QString& lock)
+{
+    QFile file(lock);
+    return file.open(QIODevice::ReadOnly) ? file.readLine(64).trimmed().toLongLong() : qint64(0);
+}
 
 // A number read from /proc/<pid>/status ("VmRSS", in kB); -1 when it cannot be read.
 qint64 statusValue(qint64 pid, const QByteArray& name)
@@ -400,6 +467,30 @@ void tst_HandOverStarts::twoStartsAtOnceAreEachCarriedOutOnce()
     QCOMPARE(countTitled(QStringLiteral("AtOnce1")), 1);
     QCOMPARE(countTitled(QStringLiteral("AtOnce2")), 1);
     QCOMPARE(countTitled(QStringLiteral("Both")), 1);
+}
+
+// Two documents opened at once with no program running (a file manager opening a selection):
+// one start holds the name, the other hands over to it, and each document shows once.
+void tst_HandOverStarts::twoFirstStartsAtOnceMakeOneProgram()
+{
+    for (const char* name : {"One", "Two"})
+        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+    started.push_back(start({dir.filePath(QStringLiteral("One.tk3"))}));
+    started.push_back(start({dir.filePath(QStringLiteral("Two.tk3"))}));
+    QProcess* one = started.at(0).get();
+    QProcess* two = started.at(1).get();
+    QVERIFY(one && two);
+    QVERIFY2(waitForTitled(QStringLiteral("One"), kShown) && waitForTitled(QStringLiteral("Two"), kShown),
+             qPrintable(QStringLiteral("shown: %1").arg(titles().join(QStringLiteral(", ")))));
+    // The one that handed over ends.
+    QVERIFY(QTest::qWaitFor([&] { return (one->state() == QProcess::Running) != (two->state() == QProcess::Running); }, kEnds));
+    QProcess* ended = one->state() == QProcess::Running ? two : one;
+    QProcess* running = ended == one ? two : one;
+    QCOMPARE(ended->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ended->exitCode(), 0);
+    QCOMPARE(lockHolder(waitForSocket() + QStringLiteral(".lock")), running->processId());
+    QCOMPARE(countTitled(QStringLiteral("One")), 1);
+    QCOMPARE(countTitled(QStringLiteral("Two")), 1);
 }
 
 void tst_HandOverStarts::linkPathOpensItsDocument_data()
@@ -641,12 +732,104 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed_data()
         for (const QString& thing : TestSupport::ThingsAtALockName())
             QTest::addRow("%s lock, %s", lock, qPrintable(thing)) << QString::fromLatin1(lock) << thing;
     }
+    // A settings write read the large file whole at every try for 5 s; the pipe held every start.
+    for (const char* thing : {"link to a large file", "named pipe at rmlock beside a killed lock"})
+        QTest::addRow("settings lock, %s", thing) << QStringLiteral("settings") << QString::fromLatin1(thing);
+    // Locks that name no running process: each start waited 8 s for a program that does not
+    // exist and opened by itself, a second program; the large file was read whole ten times a
+    // second; the pipe held every start.
+    QStringList noProcess = TestSupport::ThingsNamingNoProcess();
+    noProcess.prepend(QStringLiteral("killed lock"));
+    noProcess.append(QStringLiteral("link to an ended lock"));
+    for (const QString& thing : std::as_const(noProcess))
+        QTest::addRow("hand-over lock, %s", qPrintable(thing)) << QStringLiteral("hand-over") << thing;
+    // A program of the build before runs: it takes the start, and once it has quit, the program
+    // takes the starts of that build.
+    QTest::newRow("hand-over lock, older build") << QStringLiteral("hand-over") << QStringLiteral("older build");
 }
 
+namespace {
+
+// The CPU time the process has used, in clock ticks (user and system); -1 when unknown.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the program's name, which may hold spaces: state is the first.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// A program of the build before, as far as the hand-over sees it: it holds a QLockFile at the
+// hand-over's name (which takes the kernel's lock on it) and takes the requests of the starts on
+// the socket beside it, in the hand-over's protocol, which has not changed since.
+class OlderBuild : public QObject
+{
+public:
+    explicit OlderBuild(const QString& lock) : m_lock(lock)
+    {
+        m_lock.setStaleLockTime(0);
+        const QString socket = lock.chopped(5);
+        QLocalServer::removeServer(socket);
+        m_running = m_lock.tryLock(0) && m_server.listen(socket);
+        QObject::connect(&m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* connection = m_server.nextPendingConnection())
+                QObject::connect(connection, &QLocalSocket::readyRead, this, [this, connection] { read(connection); });
+        });
+    }
+    bool running() const { return m_running; }
+    // Every request it took.
+    QStringList received;
+    // It quits: its socket goes, then its lock (QLockFile removes the file).
+    void quit()
+    {
+        m_server.close();
+        m_lock.unlock();
+    }
+
+private:
+    void read(QLocalSocket* connection)
+    {
+        QByteArray& bytes = m_read[connection];
+        bytes += connection->readAll();
+        if (bytes.size() < 8)
+            return;
+        QDataStream header(bytes.left(8));
+        quint32 magic = 0;
+        quint32 length = 0;
+        header >> magic >> length;
+        if (bytes.size() < 8 + qint64(length))
+            return;
+        if (!m_ready.contains(connection)) {
+            m_ready.insert(connection);
+            connection->putChar('R');
+        }
+        if (bytes.size() > 8 + qint64(length) && bytes.at(8 + length) == 'C') {
+            for (const QByteArray& request : bytes.mid(8, length).split('\0'))
+                if (!request.isEmpty())
+                    received.append(QString::fromUtf8(request));
+            connection->putChar('T');
+            connection->disconnectFromServer();
+        }
+    }
+
+    QLockFile m_lock;
+    QLocalServer m_server;
+    bool m_running = false;
+    QHash<QLocalSocket*, QByteArray> m_read;
+    QSet<QLocalSocket*> m_ready;
+};
+
+} // namespace
+
 // What stands at the name of either lock file: a named pipe or a link to /dev/zero held every
-// start for ever with no window, a folder held each settings write 5 s. The window shows, the
-// settings of the run are written at its end at once, and what is no lock file is left as it
-// stands; with nothing there or a lock of a program that was killed, a second start hands over.
+// start for ever with no window, a folder held each settings write 5 s; a hand-over lock that
+// names no running process made every start wait 8 s and open a second program, a large one was
+// read whole at every try, a named pipe beside a stale one held every start. The window shows at
+// once, the program idles, the settings of the run are written at its end at once, and what is no
+// lock file is left as it stands; with any lock no program holds, a second start hands over.
 void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
 {
     QFETCH(QString, lock);
@@ -662,26 +845,59 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
     const QString at = lock == QLatin1String("settings") ? settingsLock : handOverLock;
     // A lock an earlier test's killed program left.
     QFile::remove(handOverLock);
-    QVERIFY(TestSupport::PutAtLockName(at, thing));
+    const bool older = thing == QLatin1String("older build");
+    QVERIFY(older || TestSupport::PutAtLockName(at, thing));
     const auto remove = qScopeGuard([&at] {
         if (!QFile::remove(at))
             QDir().rmdir(at);
+        QFile::remove(at + QStringLiteral(".target"));
+        QFile::remove(at + QStringLiteral(".rmlock"));
     });
     for (const char* name : {"First", "Second"})
         QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+    if (older) {
+        OlderBuild running(handOverLock);
+        QVERIFY(running.running());
+        std::unique_ptr<QProcess> handing = start({dir.filePath(QStringLiteral("First.tk3"))});
+        QVERIFY(handing);
+        QVERIFY2(QTest::qWaitFor([&] { return handing->state() == QProcess::NotRunning; }, kEnds), "the start did not end");
+        QCOMPARE(handing->exitCode(), 0);
+        QCOMPARE(running.received, QStringList{dir.filePath(QStringLiteral("First.tk3"))});
+        QCOMPARE(countTitled(QStringLiteral("First")), 0);
+        running.quit();
+    }
 
+    QElapsedTimer toWindow;
+    toWindow.start();
     started.push_back(start({dir.filePath(QStringLiteral("First.tk3"))}));
     QProcess* program = started.back().get();
     QVERIFY(program);
     QVERIFY2(waitForTitled(QStringLiteral("First"), kShown), "the library window did not appear");
-    const bool holds = thing == QLatin1String("nothing") || thing == QLatin1String("ended lock");
+    // Well within the wait for a program that does not answer: nothing was waited for.
+    QVERIFY2(toWindow.elapsed() < TestSupport::TimeBound(7000), qPrintable(QStringLiteral("the window took %1 ms").arg(toWindow.elapsed())));
+    const bool holds = !QStringList{QStringLiteral("named pipe"), QStringLiteral("folder"), QStringLiteral("link to /dev/zero")}.contains(thing);
     if (holds || lock == QLatin1String("settings")) {
-        // The name the program holds.
-        QVERIFY(QFileInfo(handOverLock).isFile());
+        // The name the program holds, and says so.
+        QVERIFY(QFileInfo(handOverLock).isFile() && !QFileInfo(handOverLock).isSymLink());
+        QVERIFY(QTest::qWaitFor([&] { return lockHolder(handOverLock) == program->processId(); }, kShown));
+        // A start of the build before finds it held by a program that runs, and hands over.
+        QLockFile olderStart(handOverLock);
+        olderStart.setStaleLockTime(0);
+        QVERIFY(!olderStart.tryLock(0));
+        QVERIFY(!olderStart.removeStaleLockFile());
         QVERIFY2(handOver({dir.filePath(QStringLiteral("Second.tk3"))}), "the second start did not hand over");
         QVERIFY2(waitForTitled(QStringLiteral("Second"), kShown), "the running program did not open the second document");
+        QCOMPARE(countTitled(QStringLiteral("First")), 1);
     }
     QVERIFY(TestSupport::StandsAtLockName(at, thing));
+    // Idle, the program costs nothing, and it never read a large file whole (256 MB).
+    // Half a second: a core kept busy spends 50 clock ticks there.
+    const qint64 ticks = cpuTicks(program->processId());
+    QTest::qWait(500);
+    const qint64 idleTicks = cpuTicks(program->processId()) - ticks;
+    QVERIFY2(ticks >= 0 && idleTicks < 15, qPrintable(QStringLiteral("%1 clock ticks in 0.5 s idle").arg(idleTicks)));
+    const qint64 peak = statusValue(program->processId(), "VmHWM");
+    QVERIFY2(peak > 0 && peak < (qint64(200) << 10) * TestSupport::kTimeFactor, qPrintable(QStringLiteral("a peak of %1 kB resident").arg(peak)));
 
     // The end of the run writes its settings (the documents opened) at once.
     QElapsedTimer ending;
@@ -696,6 +912,9 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
     const QByteArray stored = settings.readAll();
     QVERIFY(stored.contains("First.tk3"));
     QVERIFY(TestSupport::StandsAtLockName(at, thing));
+    // The holder removed its name as it ended.
+    if (holds && lock == QLatin1String("hand-over"))
+        QVERIFY(!QFileInfo::exists(handOverLock) && !QFileInfo(handOverLock).isSymLink());
 }
 
 void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone_data()
@@ -931,6 +1150,148 @@ void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
             QCOMPARE(int(output.count(said)), process.get() == holder && refused.contains(name) ? 1 : 0);
         }
     }
+}
+
+namespace {
+
+// The context switches of each thread of the process so far, by thread id.
+QHash<QString, qint64> contextSwitches(qint64 pid)
+{
+    QHash<QString, qint64> switches;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + QLatin1Char('/') + thread + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        qint64 count = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        switches.insert(thread, count);
+    }
+    return switches;
+}
+
+// The switches made between the two counts, by every thread there both times.
+qint64 switchesBetween(const QHash<QString, qint64>& before, const QHash<QString, qint64>& after, QString* byThread)
+{
+    qint64 total = 0;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const qint64 made = it.value() - before.value(it.key(), it.value());
+        total += made;
+        *byThread += QStringLiteral(" %1:%2").arg(it.key()).arg(made);
+    }
+    return total;
+}
+
+} // namespace
+
+void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing_data()
+{
+    QTest::addColumn<QString>("end"); // how the program holding the name ends, or the waiting start
+    QTest::newRow("the holder quits") << QStringLiteral("the holder quits");
+    QTest::newRow("the holder is killed") << QStringLiteral("the holder is killed");
+    QTest::newRow("the waiting start is ended") << QStringLiteral("the waiting start is ended");
+    QTest::newRow("the waiting start quits by File > Exit") << QStringLiteral("the waiting start quits");
+}
+
+// A start that opened by itself beside a program that took nothing (its quit question stood)
+// waits for the name while that program runs on. It tried the name ten times a second for the
+// other's whole run; it now costs no more than a lone program: it sleeps in the kernel until the
+// holder ends, and then takes the name at once, through a quit and through kill -9. A waiting
+// start ends at once when asked to.
+void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing()
+{
+    QFETCH(QString, end);
+    const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
+    QProcess* first = nullptr;
+    XDisplay::Window library;
+    QString socket;
+    QVERIFY2(startFirstOfThree(first, library, socket), "the first program did not show Doc1 and listen");
+    const QString lock = socket + QStringLiteral(".lock");
+    QVERIFY2(changeByAnAddedItem(QStringLiteral("Added")), "the link's editor did not open and close");
+    const XDisplay::Window question = askToQuit(library);
+    QVERIFY2(!question.id.isEmpty(), "File > Exit on the changed library asked nothing");
+
+    // While the question stands the program takes nothing: this start opens by itself at once.
+    started.push_back(start({document(QStringLiteral("Doc2"))}));
+    QProcess* waiting = started.back().get();
+    QVERIFY(waiting);
+    QVERIFY2(waitForTitled(QStringLiteral("Doc2"), kEnds), "the start did not open by itself");
+    QVERIFY2(xdisplay.gesture(
+                 question.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Escape")}); },
+                 [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(question.id); }, XDisplay::kPerTry); }),
+             "Cancel did not take the question away");
+    // The first program runs on and takes the starts.
+    QVERIFY2(handOver({document(QStringLiteral("Doc1"))}), "the first program did not take a start");
+    QCOMPARE(lockHolder(lock), first->processId());
+    QCOMPARE(waiting->state(), QProcess::Running);
+
+    // Both idle over the same time: the waiting start wakes no more than the lone program does
+    // (a try ten times a second made 30 switches more in this time). Measured where the holder
+    // ends next.
+    if (!end.startsWith(QLatin1String("the waiting start"))) {
+        constexpr int kIdleMs = 3000;
+        const QHash<QString, qint64> firstBefore = contextSwitches(first->processId());
+        const QHash<QString, qint64> waitingBefore = contextSwitches(waiting->processId());
+        QTest::qWait(kIdleMs);
+        QString firstThreads;
+        QString waitingThreads;
+        const qint64 firstMade = switchesBetween(firstBefore, contextSwitches(first->processId()), &firstThreads);
+        const qint64 waitingMade = switchesBetween(waitingBefore, contextSwitches(waiting->processId()), &waitingThreads);
+        QVERIFY2(waitingMade <= firstMade + kIdleMs / 1000,
+                 qPrintable(QStringLiteral("in %1 ms the waiting start switched %2 times (%3), the lone program %4 times (%5)")
+                                .arg(kIdleMs).arg(waitingMade).arg(waitingThreads).arg(firstMade).arg(firstThreads)));
+        QCOMPARE(lockHolder(lock), first->processId());
+    }
+
+    if (end.startsWith(QLatin1String("the waiting start"))) {
+        // It ends at once, its thread blocked on the lock notwithstanding; the first runs on.
+        if (end == QLatin1String("the waiting start quits")) {
+            const XDisplay::Window own = xdisplay.waitForWindow(
+                [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Doc2")) && w.width > 200; }, kShown);
+            QVERIFY(!own.id.isEmpty());
+            QVERIFY2(fileExit(own, [&] { return waiting->waitForFinished(XDisplay::kPerTry); }),
+                     "File > Exit did not end the waiting start");
+        } else {
+            QElapsedTimer ending;
+            ending.start();
+            QCOMPARE(::kill(pid_t(waiting->processId()), SIGTERM), 0);
+            QVERIFY2(waiting->waitForFinished(kEnds), "the waiting start did not end");
+            QVERIFY2(ending.elapsed() < TestSupport::TimeBound(4000), qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+        }
+        QCOMPARE(waiting->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(waiting->exitCode(), 0);
+        QCOMPARE(lockHolder(lock), first->processId());
+        QVERIFY2(handOver({document(QStringLiteral("Doc3"))}), "the first program did not take a start");
+        QVERIFY(waitForTitled(QStringLiteral("Doc3"), kShown));
+        return;
+    }
+    if (end == QLatin1String("the holder quits")) {
+        // File > Exit and Don't Save: it removes its name as it ends.
+        const XDisplay::Window again = askToQuit(library);
+        QVERIFY2(!again.id.isEmpty(), "File > Exit on the changed library asked nothing");
+        QVERIFY2(xdisplay.gesture(
+                     again.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("alt+d")}); },
+                     [&] { return first->waitForFinished(XDisplay::kPerTry); }),
+                 "Don't Save did not end the first program");
+        QCOMPARE(first->exitCode(), 0);
+    } else {
+        // Its lock file stays, naming it.
+        QCOMPARE(::kill(pid_t(first->processId()), SIGKILL), 0);
+        QVERIFY(first->waitForFinished(kEnds));
+    }
+    QElapsedTimer taking;
+    taking.start();
+    QVERIFY2(QTest::qWaitFor([&] { return lockHolder(lock) == waiting->processId(); }, kShown),
+             "the waiting start did not take the name");
+    const qint64 tookMs = taking.elapsed();
+    QVERIFY2(tookMs < TestSupport::TimeBound(1000), qPrintable(QStringLiteral("the name was taken after %1 ms").arg(tookMs)));
+    QVERIFY2(handOver({document(QStringLiteral("Doc3"))}), "the next start did not hand over");
+    QVERIFY2(waitForTitled(QStringLiteral("Doc3"), kShown), "the start that waited did not open the next start's document");
+    QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);
+    QCOMPARE(countTitled(QStringLiteral("Doc3")), 1);
 }
 
 QTEST_MAIN(tst_HandOverStarts)

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
@@ -255,29 +256,80 @@ void tst_InstanceHandOver::onlyALockFileIsTakenAtTheLockName_data()
 {
     QTest::addColumn<QString>("thing");
     QTest::addColumn<bool>("holds"); // the start holds the name and listens
-    for (const QString& thing : TestSupport::ThingsAtALockName())
-        QTest::newRow(qPrintable(thing)) << thing << (thing == QLatin1String("nothing") || thing == QLatin1String("ended lock"));
+    const QStringList notALock = {QStringLiteral("named pipe"), QStringLiteral("folder"), QStringLiteral("link to /dev/zero")};
+    QStringList things = TestSupport::ThingsAtALockName();
+    things += QStringLiteral("killed lock");
+    things += TestSupport::ThingsNamingNoProcess();
     // Taken as any lock file is.
-    QTest::newRow("link to an ended lock") << QStringLiteral("link to an ended lock") << true;
+    things += QStringLiteral("link to an ended lock");
+    for (const QString& thing : std::as_const(things))
+        QTest::newRow(qPrintable(thing)) << thing << !notALock.contains(thing);
+    // A program of the build before, which holds a QLockFile there: it runs, and is waited for.
+    QTest::newRow("the lock of a running older build") << QStringLiteral("older build") << false;
 }
 
 // A named pipe or a link to /dev/zero at the lock's name held the start for ever: what is no lock
-// file is left as it stands, and the start opens by itself without listening. A lock left by a
-// program that was killed is taken over.
+// file is left as it stands, and the start opens by itself without listening. A lock no process
+// holds is taken over at once, whatever it holds: a killed program's, an empty one, one of another
+// host, one far too large to be a lock (it was read whole at every try), or one beside a named
+// pipe where a QLockFile takes a stale lock over (it waited there for ever). A QLockFile that is
+// held counts as a program that runs: the start waits for it, and takes the name once it is gone.
 void tst_InstanceHandOver::onlyALockFileIsTakenAtTheLockName()
 {
     QFETCH(QString, thing);
     QFETCH(bool, holds);
     const QString lock = InstanceHandOver::ServerPath() + QStringLiteral(".lock");
     QVERIFY(lock.startsWith(runtime->path()));
-    QVERIFY(TestSupport::PutAtLockName(lock, thing));
-    QVERIFY(TestSupport::RunBounded([holds] {
-        if (!holds)
+    const bool older = thing == QLatin1String("older build");
+    if (!older)
+        QVERIFY(TestSupport::PutAtLockName(lock, thing));
+    // Far less than the large file: a start that reads it whole fails.
+    const TestSupport::Bounds bounds{8, qint64(64) << 20, qint64(64) << 20};
+    QVERIFY(TestSupport::RunBounded([holds, older, &lock] {
+        const bool isLockFile = holds || older;
+        if (!isLockFile)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("other than a lock file")));
+        QSemaphore olderTook;
+        QSemaphore olderQuits;
+        std::unique_ptr<QThread> olderBuild;
+        if (older) {
+            olderBuild.reset(QThread::create([&] {
+                QLockFile held(lock);
+                olderTook.release(held.tryLock(0) ? 1 : 2);
+                olderQuits.acquire();
+            }));
+            olderBuild->start();
+            olderTook.acquire();
+            QVERIFY(!olderTook.tryAcquire()); // it took the lock
+            InstanceHandOver::SetAnswerWaitMsForTesting(300);
+            QTest::ignoreMessage(QtWarningMsg, "The running program did not answer: this start opens by itself");
+        }
+        QElapsedTimer took;
+        took.start();
         InstanceHandOver start;
         QVERIFY(!start.HandToRunningProgram({QStringLiteral("/tmp/a.tk3")}));
         QCOMPARE(start.Listen([](const QStringList&) { return true; }), holds);
-    }, {3, qint64(64) << 20, qint64(256) << 20}));
+        QCOMPARE(start.IsListening(), holds);
+        if (!older) {
+            // Nothing was waited for.
+            QVERIFY2(took.elapsed() < InstanceHandOver::AnswerWaitMs(), qPrintable(QString::number(took.elapsed())));
+        }
+        QFile held(lock);
+        if (holds) {
+            // The name is this start's, and says so.
+            QVERIFY(held.open(QIODevice::ReadOnly));
+            QCOMPARE(held.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
+            return;
+        }
+        if (!older)
+            return;
+        // The older build quits (its lock file goes): the start that waited takes the name.
+        olderQuits.release();
+        olderBuild->wait();
+        QTRY_VERIFY_WITH_TIMEOUT(start.IsListening(), int(TestSupport::TimeBound(5000)));
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(held.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
+    }, bounds));
     QVERIFY(TestSupport::StandsAtLockName(lock, thing));
 }
 

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <QEventLoop>
@@ -319,31 +322,65 @@ private slots:
             QTest::newRow(qPrintable(thing)) << thing << (thing == QLatin1String("nothing") || thing == QLatin1String("ended lock"));
         // Taken as any lock file is.
         QTest::newRow("link to an ended lock") << QStringLiteral("link to an ended lock") << true;
+        QTest::newRow("small file at rmlock beside a killed lock") << QStringLiteral("small file at rmlock beside a killed lock") << true;
+        // No lock file: the first read whole at every try for 5 s, the second waited for for ever.
+        for (const char* thing : {"large file", "link to a large file", "named pipe at rmlock beside a killed lock"})
+            QTest::newRow(thing) << QString::fromLatin1(thing) << false;
+        // Another running program writes its settings: waited for, as long as it takes (up to 5 s).
+        QTest::newRow("a writer holding it") << QStringLiteral("held") << true;
     }
 
-    // A named pipe or a link to /dev/zero at the lock's name held every write (and so the start)
-    // for ever, a folder held each write 5 s. Anything but a lock file there is left as it stands
-    // and the write goes on at once without the lock; a lock left by a program that was killed is
-    // taken over.
+    // A named pipe or a link to /dev/zero at the lock's name, or a named pipe beside a stale lock
+    // where QLockFile takes it over, held every write (and so the start) for ever, a folder held
+    // each write 5 s, and a large file there cost its size at every try for 5 s. Anything but a
+    // lock file there is left as it stands and the write goes on at once without the lock; a lock
+    // left by a program that was killed is taken over, and one held is waited for.
     void onlyALockFileIsTakenAtTheLockName()
     {
         QFETCH(QString, thing);
         QFETCH(bool, locked);
         QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
         const QString lock = path() + QStringLiteral(".lock");
-        QVERIFY(TestSupport::PutAtLockName(lock, thing));
+        const bool held = thing == QLatin1String("held");
+        if (!held)
+            QVERIFY(TestSupport::PutAtLockName(lock, thing));
         const auto remove = qScopeGuard([&lock] {
             if (!QFile::remove(lock))
                 QDir().rmdir(lock);
             QFile::remove(lock + QStringLiteral(".target"));
+            QFile::remove(lock + QStringLiteral(".rmlock"));
         });
+        // Far less memory than the large file: a write that reads it whole fails.
         QVERIFY(TestSupport::RunBounded([&] {
             if (!locked)
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not lock .*writing without the lock")));
+            // The other writer holds the lock from before this write to a while into it.
+            constexpr int kHeldMs = 500;
+            QSemaphore taken;
+            std::unique_ptr<QThread> writer;
+            if (held) {
+                writer.reset(QThread::create([&lock, &taken] {
+                    QLockFile other(lock);
+                    taken.release(other.tryLock(0) ? 1 : 2);
+                    QThread::msleep(kHeldMs);
+                }));
+                writer->start();
+                taken.acquire();
+                QVERIFY(!taken.tryAcquire());
+            }
+            QElapsedTimer took;
+            took.start();
             SettingsStore store(path());
             QVERIFY(store.writeValue(QStringLiteral("App"), QStringLiteral("k"), {SettingsValue::Int32, 7}));
+            if (held) {
+                QVERIFY2(took.elapsed() >= kHeldMs * 4 / 5, qPrintable(QString::number(took.elapsed())));
+                writer->wait();
+            } else {
+                // Nothing was waited for.
+                QVERIFY2(took.elapsed() < TestSupport::TimeBound(2000), qPrintable(QString::number(took.elapsed())));
+            }
             QCOMPARE(SettingsStore(path()).readValue(QStringLiteral("App"), QStringLiteral("k"))->data.toInt(), 7);
-        }, {3, qint64(64) << 20, qint64(256) << 20}));
+        }, {8, qint64(64) << 20, qint64(64) << 20}));
         QVERIFY(TestSupport::StandsAtLockName(lock, thing));
         // A lock taken is given back: its file goes.
         if (locked)

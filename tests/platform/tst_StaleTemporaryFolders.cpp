@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -118,6 +119,53 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QCOMPARE(FolderItem::removeStaleTemporaryFolders(), 1);
         QVERIFY(!QDir(deadFolder).exists());
+    }
+
+    void leftoverIsJudgedByItsLock_data()
+    {
+        QTest::addColumn<QString>("what"); // what stands at, or beside, the dead run's lock
+        QTest::addColumn<bool>("swept");
+        // Left by a run killed while it took a stale lock over: a lock file as any other.
+        QTest::newRow("a small file beside") << QStringLiteral("small file beside") << true;
+        // Opened for reading by the sweep's QLockFile, it held every start for ever.
+        QTest::newRow("a named pipe beside") << QStringLiteral("named pipe beside") << false;
+        QTest::newRow("a large file beside") << QStringLiteral("large file beside") << false;
+        // A lock that names no process (the run was killed before it wrote it, the machine's name
+        // changed since): nobody holds it, and the folder was never swept.
+        QTest::newRow("an empty lock") << QStringLiteral("empty lock") << true;
+        QTest::newRow("a lock of another host") << QStringLiteral("lock of another host") << true;
+    }
+
+    // A dead run's folder is judged by its lock and by what stands beside it, where a stale lock is
+    // taken over: a lock nobody holds is stale whatever it says, and anything but a lock file beside
+    // it leaves that folder as it stands, and the sweep goes on.
+    void leftoverIsJudgedByItsLock()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, swept);
+        QProcess dead;
+        const QString deadFolder = startRun(dead);
+        QVERIFY(!deadFolder.isEmpty());
+        killRun(dead);
+        const QString lock = deadFolder + QStringLiteral("/.run.lock");
+        const QString rmlock = lock + QStringLiteral(".rmlock");
+        if (what == QLatin1String("named pipe beside")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(rmlock).constData(), 0600), 0);
+        } else {
+            QFile file(what.endsWith(QLatin1String("beside")) ? rmlock : lock);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (what == QLatin1String("large file beside"))
+                QVERIFY(file.resize(qint64(256) << 20));
+            else if (what == QLatin1String("small file beside"))
+                file.write("999999\nstackhaven\n");
+            else if (what == QLatin1String("lock of another host"))
+                file.write("999999\nStackhaven\nsome-other-host\n");
+        }
+        const auto remove = qScopeGuard([&deadFolder] { QDir(deadFolder).removeRecursively(); });
+        QCOMPARE(sweepInAnotherRun(), swept ? 1 : 0);
+        QCOMPARE(QDir(deadFolder).exists(), !swept);
+        if (!swept)
+            QVERIFY(QFile::exists(deadFolder + QStringLiteral("/QOZTemp-working-copy.tk3")));
     }
 
     // A cleaner of the temporary folder removes the run's folder while the program runs: the next

@@ -152,30 +152,9 @@ HeldLockFile::Step HeldLockFile::attempt(bool wait, Contents contents, Result& r
         result = Result::NotALockFile;
         return Step::Done;
     }
-    if (held.st_nlink > 1) {
-        // A second name of a file that may be some other lock: never written. Its name goes once
-        // nobody holds the file's lock.
-        if (lockFile(descriptor, false) != 0) {
-            const int error = errno;
-            if (error != EWOULDBLOCK) {
-                ::close(descriptor);
-                result = Result::Refused;
-                return Step::Done;
-            }
-            if (!wait) {
-                ::close(descriptor);
-                result = Result::HeldElsewhere;
-                return Step::Done;
-            }
-            lockFile(descriptor, true);
-            ::close(descriptor);
-            return Step::Again;
-        }
-        if (nameStillNames(mNativePath, held))
-            ::unlink(mNativePath.constData());
-        ::close(descriptor);
-        return Step::Again;
-    }
+    // A second name of a file that may be some other lock: never written.
+    if (held.st_nlink > 1)
+        return giveWay(descriptor, held, wait, result);
     if (lockFile(descriptor, wait) != 0) {
         const int error = errno;
         ::close(descriptor);
@@ -239,6 +218,17 @@ HeldLockFile::Step HeldLockFile::attemptThroughLink(bool wait, Result& result)
         result = Result::NotALockFile;
         return Step::Done;
     }
+    return giveWay(descriptor, link, wait, result);
+#else
+    Q_UNUSED(wait)
+    result = Result::Refused;
+    return Step::Done;
+#endif
+}
+
+#ifdef Q_OS_UNIX
+HeldLockFile::Step HeldLockFile::giveWay(int descriptor, const struct stat& name, bool wait, Result& result)
+{
     if (lockFile(descriptor, false) != 0) {
         const int error = errno;
         if (error != EWOULDBLOCK) {
@@ -246,7 +236,7 @@ HeldLockFile::Step HeldLockFile::attemptThroughLink(bool wait, Result& result)
             result = Result::Refused;
             return Step::Done;
         }
-        // Somebody holds what the link leads to: a program holds the name.
+        // Somebody holds the file it leads to: a program holds the name.
         if (!wait) {
             ::close(descriptor);
             result = Result::HeldElsewhere;
@@ -256,15 +246,22 @@ HeldLockFile::Step HeldLockFile::attemptThroughLink(bool wait, Result& result)
         ::close(descriptor);
         return Step::Again;
     }
-    // Nobody holds it: the link goes (never what it leads to), and the name is tried again.
-    if (nameStillNames(mNativePath, link))
+    // Nobody holds it: the name goes (never the file it leads to), and the name is tried again.
+    if (nameStillNames(mNativePath, name))
         ::unlink(mNativePath.constData());
     ::close(descriptor);
     return Step::Again;
+}
+#endif
+
+bool HeldLockFile::namesHeldFile() const
+{
+#ifdef Q_OS_UNIX
+    struct stat now {};
+    return mDescriptor >= 0 && ::lstat(mNativePath.constData(), &now) == 0 && quint64(now.st_dev) == mDevice
+           && quint64(now.st_ino) == mInode;
 #else
-    Q_UNUSED(wait)
-    result = Result::Refused;
-    return Step::Done;
+    return false;
 #endif
 }
 
@@ -275,8 +272,7 @@ void HeldLockFile::release()
         return;
     // Removed while still held: a start that waits on this file wakes to find the name gone and
     // takes a file of its own, and none takes this one after it.
-    struct stat now {};
-    if (::lstat(mNativePath.constData(), &now) == 0 && quint64(now.st_dev) == mDevice && quint64(now.st_ino) == mInode)
+    if (namesHeldFile())
         ::unlink(mNativePath.constData());
     ::close(mDescriptor);
     mDescriptor = -1;

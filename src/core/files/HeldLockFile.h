@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct stat;
+
 // A lock on a file of the program's own, held by the kernel (flock) for as long as this object
 // keeps the file open: whoever holds it is the process that holds it, whatever the file says, and
 // a holder that ends in any way (a quit, a crash, kill -9) frees it at once. Nothing is ever read
@@ -58,6 +60,10 @@ public:
     void release();
 
     bool isLocked() const { return mDescriptor >= 0; }
+    // Whether the name still names the file held: false once something removed or replaced it
+    // (a program of an older build removes its lock's name only after it let go of the lock, and
+    // may so remove the name of a lock taken in that moment).
+    bool namesHeldFile() const;
     QString fileName() const { return mPath; }
 
     // The lines written for Contents::WriteHolder: the process number, the program's name, the
@@ -68,6 +74,12 @@ private:
     enum class Step { Done, Again };
     Step attempt(bool wait, Contents contents, Result& result);
     Step attemptThroughLink(bool wait, Result& result);
+#ifdef Q_OS_UNIX
+    // The descriptor is open on a file reached by a link, or by a second name, at the name (whose
+    // lstat is given): the name is held while another holds that file's lock, and removed once
+    // nobody does. Closes the descriptor.
+    Step giveWay(int descriptor, const struct stat& name, bool wait, Result& result);
+#endif
 
     QString mPath;
     QByteArray mNativePath;
