@@ -924,9 +924,9 @@ void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone_data
     QTest::addColumn<QString>("goes");          // how the first program goes: killed with -9, Don't
                                                 // Save in its question, or it takes starts again
                                                 // (continued after the stop, Cancel in the question)
-    for (const QString stop : {QStringLiteral("stopped"), QStringLiteral("quit question")}) {
+    for (const QString& stop : {QStringLiteral("stopped"), QStringLiteral("quit question")}) {
         for (const QStringList& meanwhile : {QStringList{QStringLiteral("Doc2")}, QStringList{QStringLiteral("Doc2"), QStringLiteral("Doc3")}}) {
-            for (const QString goes : {QStringLiteral("killed"), QStringLiteral("Don't Save"), QStringLiteral("continued")}) {
+            for (const QString& goes : {QStringLiteral("killed"), QStringLiteral("Don't Save"), QStringLiteral("continued")}) {
                 if (stop == QLatin1String("stopped") && goes == QLatin1String("Don't Save"))
                     continue;
                 QTest::addRow("%s, %s meanwhile, %s", qPrintable(stop), qPrintable(meanwhile.join(QStringLiteral(" and "))),
