@@ -1560,6 +1560,11 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
     QCOMPARE(storedItemPicture(path, cutID), cutCover);
     const XWindow library = startOnDocument(path, QStringLiteral("Covers"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    // What the covers cost is judged as the rise from the open on, so that a build whose baseline
+    // is larger (the sanitizers') is judged the same.
+    const qint64 peakAtTheOpen = peakResidentOf(program->processId());
+    QVERIFY(peakAtTheOpen > 0);
+    const auto riseOfThePeak = [&] { return peakResidentOf(program->processId()) - peakAtTheOpen; };
 
     // How many pixels of the window are close to a colour.
     const auto count = [](const QImage& image, const QColor& colour) {
@@ -1600,8 +1605,8 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
     if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
         gallery.save(keep + QStringLiteral("/program-window-gallery.png"));
     // The cut cover's decode set nothing aside, and drew no flat grey picture of its frame.
-    qint64 peak = peakResidentOf(program->processId());
-    QVERIFY2(peak > 0 && peak < (qint64(300) << 20), qPrintable(QStringLiteral("peak memory %1 MB").arg(peak >> 20)));
+    qint64 rise = riseOfThePeak();
+    QVERIFY2(rise < (qint64(256) << 20), qPrintable(QStringLiteral("peak memory rose by %1 MB").arg(rise >> 20)));
     // The blocks of 12 x 12 pixels all of the grey a frame of zeroed coefficients decodes to.
     int flat = 0;
     const auto greyAt = [&gallery](int x, int y) {
@@ -1634,8 +1639,8 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
         kAppears);
     QVERIFY2(count(flow, QColor(0, 0, 0)) > 5000, "no cover flow shown");
     QVERIFY2(count(flow, QColor(200, 40, 40)) > 50, "the cover flow shows no loaded cover");
-    peak = peakResidentOf(program->processId());
-    QVERIFY2(peak > 0 && peak < (qint64(300) << 20), qPrintable(QStringLiteral("peak memory %1 MB").arg(peak >> 20)));
+    rise = riseOfThePeak();
+    QVERIFY2(rise < (qint64(256) << 20), qPrintable(QStringLiteral("peak memory rose by %1 MB").arg(rise >> 20)));
     // File > Save, and the cut cover's bytes read back unchanged (shown as no picture, they are
     // never a change of the item's).
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
