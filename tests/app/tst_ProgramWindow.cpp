@@ -3933,6 +3933,8 @@ void tst_ProgramWindow::overdueShownAcrossMidnightListsWhatItsBadgeCounts()
         QSaveFile file(clockFile);
         return file.open(QIODevice::WriteOnly) && file.write(clock + '\n') == clock.size() + 1 && file.commit();
     };
+    // Ten times as fast, the clock set at 23:00 at the start is short of 23:59:50 for a little
+    // under six minutes.
     constexpr qint64 kBeforeTheLastSecondsMs = 355000;
     QVERIFY(setClock("@2026-12-29 23:00:00 x10"));
     QElapsedTimer sinceStart;
