@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-serialport-dev qt6-speech-dev qt6-declarative-dev
   libsqlite3-dev libssl-dev libpugixml-dev libxxhash-dev libzxing-dev qtkeychain-qt6-dev libicu-dev libbenchmark-dev
   qt6-image-formats-plugins
-  xvfb xauth x11-utils xdotool libxcb1-dev fonts-dejavu-core tzdata
+  xvfb xauth x11-utils xdotool faketime libxcb1-dev fonts-dejavu-core tzdata
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
   poppler-utils
 )

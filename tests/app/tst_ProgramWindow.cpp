@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QRasterWindow>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
@@ -234,6 +235,7 @@ private slots:
     void unreadableTableIsRefusedAtTheStart_data();
     void unreadableTableIsRefusedAtTheStart();
     void contextMenuUndoKeepsTheAmountHeld();
+    void overdueShownAcrossMidnightListsWhatItsBadgeCounts();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -3865,6 +3867,167 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     QVERIFY2(choose(photo) && changedMark(), "Choose Image... did not take the camera's photo");
     stored = savedPicture();
     QCOMPARE(uprightWithRedAt(stored), QStringLiteral("1024 x 768, red top"));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// The preloaded library that gives a program a clock of its own (Debian's libfaketime); empty
+// when it is not installed.
+static QString fakeClockLibrary()
+{
+    QStringList folders{QStringLiteral("/usr/lib"), QStringLiteral("/usr/local/lib")};
+    for (const QString& multiarch : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        folders.append(QStringLiteral("/usr/lib/") + multiarch);
+    for (const QString& folder : std::as_const(folders)) {
+        const QString library = folder + QStringLiteral("/faketime/libfaketime.so.1");
+        if (QFileInfo::exists(library))
+            return library;
+    }
+    return QString();
+}
+
+// Two open loans fall due on 28 and 29 December 2026 and a movie stays home; the program's own
+// clock (libfaketime, from a file the test rewrites) runs in London on the evening of 29
+// December. Overdue clicked in the sidebar: its badge 1, one row, "1 item" in the header bar. The
+// clock put at 23:59:50 passes midnight, and the one-minute day tick after it turns the badge to 2:
+// the view beside it then lists the two rows and says "2 items". The badges and the header bar's
+// counts are read against the ones the window itself shows for Books (two books) and Movies (one
+// movie) when they are selected.
+void tst_ProgramWindow::overdueShownAcrossMidnightListsWhatItsBadgeCounts()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString fakeClock = fakeClockLibrary();
+    if (fakeClock.isEmpty())
+        QSKIP("libfaketime is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Lent Over New Year.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->FirstName = QStringLiteral("Ann");
+        borrower->LastName = QStringLiteral("Lee");
+        borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
+        document.AddBorrower(borrower);
+        for (const int due : {28, 29}) {
+            auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+            book->Title = QStringLiteral("Due %1").arg(due);
+            book->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(book);
+            auto loan = std::make_shared<TK3BorrowRecord>();
+            loan->UniqueID = document.GenerateNewUIDBorrowRecord();
+            loan->ParentItemUID = book->UniqueID;
+            loan->ParentBorrowerUID = borrower->UniqueID;
+            loan->DateBorrowed = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
+            loan->DateDue = QDateTime(QDate(2026, 12, due), QTime(12, 0));
+            document.AddBorrowRecord(loan);
+        }
+        auto movie = std::make_shared<TK3Record>(TK3Record::KindMovie);
+        movie->Title = QStringLiteral("Alien");
+        movie->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(movie);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+
+    // The clock runs ten times as fast from 23:00, far enough from midnight for the start and the
+    // clicks on the busiest machine, so that the one-minute day tick comes every six seconds; its
+    // timers run on it too. libfaketime reads its file again each second and starts a clock
+    // changed there afresh, the monotonic one leaping with it.
+    const QString clockFile = dir.filePath(QStringLiteral("program-clock"));
+    const auto setClock = [&clockFile](const QByteArray& clock) {
+        QSaveFile file(clockFile);
+        return file.open(QIODevice::WriteOnly) && file.write(clock + '\n') == clock.size() + 1 && file.commit();
+    };
+    // Ten times as fast, the clock set at 23:00 at the start is short of 23:59:50 for a little
+    // under six minutes.
+    constexpr qint64 kBeforeTheLastSecondsMs = 355000;
+    QVERIFY(setClock("@2026-12-29 23:00:00 x10"));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    stopProgram();
+    const auto onTheClock = [&](QProcess& process) {
+        QProcessEnvironment env = process.processEnvironment();
+        const QString preloaded = env.value(QStringLiteral("LD_PRELOAD"));
+        env.insert(QStringLiteral("LD_PRELOAD"), preloaded.isEmpty() ? fakeClock : fakeClock + QLatin1Char(':') + preloaded);
+        env.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), clockFile);
+        env.insert(QStringLiteral("FAKETIME_CACHE_DURATION"), QStringLiteral("1"));
+        // The files keep their own times: only the clock is the program's.
+        env.insert(QStringLiteral("NO_FAKE_STAT"), QStringLiteral("1"));
+        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/London"));
+        // A sanitized build's runtime would want to come before it.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? asan : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
+        process.setProcessEnvironment(env);
+    };
+    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(), onTheClock);
+    QVERIFY(program);
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) {
+            return w.title.startsWith(QLatin1String("Lent Over New Year")) && w.width > 200 && w.height > 150;
+        },
+        kAppears);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+
+    // The sidebar's rows (24 points high) and their badges at its right edge; the item count at
+    // the right end of the header bar over the list; the titles' column of the list, where each
+    // row shows its cover and title in dark ink between light stripes.
+    constexpr int kBooks = 150, kMovies = 222, kOverdue = 438;
+    const auto badge = [](int row) { return QRect(146, row - 12, 36, 24); };
+    const QRect count(library.width - 110, 26, 104, 22);
+    const QRect titles(190, 82, 180, library.height - 82 - 60);
+    const auto rowsListed = [&titles](const QImage& shot) {
+        int rows = 0;
+        bool inRow = false;
+        for (int y = titles.top(); y <= titles.bottom(); ++y) {
+            bool ink = false;
+            for (int x = titles.left(); x <= titles.right() && !ink; ++x)
+                ink = qGray(shot.pixel(x, y)) < 110;
+            rows += ink && !inRow;
+            inRow = ink;
+        }
+        return rows;
+    };
+    // Clicks a sidebar row and waits until it is selected and its view drawn.
+    const auto click = [&](int row) {
+        const QImage before = grab(library.id).copy(badge(row));
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("70"),
+                      QString::number(row), QStringLiteral("click"), QStringLiteral("1")}))
+            return QImage();
+        const auto selected = [&](const QImage& shot) { return shot.copy(badge(row)) != before; };
+        return selected(waitForPicture(library.id, selected, kAppears)) ? settledPicture(library.id) : QImage();
+    };
+    const QImage books = click(kBooks);
+    QVERIFY2(!books.isNull(), "a click on Books did not select it");
+    const QImage movies = click(kMovies);
+    QVERIFY2(!movies.isNull(), "a click on Movies did not select it");
+    QVERIFY2(movies.copy(count) != books.copy(count), "Movies and Books show the same count");
+    // What the window shows of Overdue, selected: its badge, its rows and the header bar's count.
+    const auto overdueShows = [&](const QImage& shot) {
+        const QImage shown = shot.copy(badge(kOverdue));
+        const QString number = shown == movies.copy(badge(kMovies)) ? QStringLiteral("1")
+                               : shown == books.copy(badge(kBooks)) ? QStringLiteral("2")
+                                                                    : QStringLiteral("neither 1 nor 2");
+        const QString items = shot.copy(count) == movies.copy(count) ? QStringLiteral("\"1 item\"")
+                              : shot.copy(count) == books.copy(count) ? QStringLiteral("\"2 items\"")
+                                                                      : QStringLiteral("neither \"1 item\" nor \"2 items\"");
+        return QStringLiteral("badge %1, rows %2, %3").arg(number).arg(rowsListed(shot)).arg(items);
+    };
+    const QString yesterday = QStringLiteral("badge 1, rows 1, \"1 item\"");
+    const QString today = QStringLiteral("badge 2, rows 2, \"2 items\"");
+    const QImage shownOnThe29th = click(kOverdue);
+    QVERIFY2(!shownOnThe29th.isNull(), "a click on Overdue did not select it");
+    QCOMPARE(overdueShows(shownOnThe29th), yesterday);
+    QVERIFY2(sinceStart.elapsed() < kBeforeTheLastSecondsMs,
+             "the program's clock may have passed 23:59:50 before Overdue was read");
+
+    // The clock passes midnight a second after it takes the new setting; the tick due after the
+    // leap comes within six seconds, and the next six seconds later.
+    QVERIFY(setClock("@2026-12-29 23:59:50 x10"));
+    const QImage shownOnThe30th =
+        waitForPicture(library.id, [&](const QImage& shot) { return overdueShows(shot) == today; }, kAppears);
+    QCOMPARE(overdueShows(shownOnThe30th), today);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
