@@ -137,7 +137,10 @@ void tst_HandOverStarts::init()
 void tst_HandOverStarts::cleanup()
 {
     for (const std::unique_ptr<QProcess>& process : started) {
-        ::kill(pid_t(process->processId()), SIGCONT);
+        // A start that has ended has no process number: kill(0) would wake every process of the
+        // group, the stopped programs of tests that run beside this one included.
+        if (const qint64 pid = process->processId(); pid > 0)
+            ::kill(pid_t(pid), SIGCONT);
         process->kill();
         process->waitForFinished(5000);
     }
