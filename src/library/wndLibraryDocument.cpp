@@ -469,6 +469,10 @@ void wndLibrary::WindowPrefsInit()
 
 void wndLibrary::WindowPrefsUpdate()
 {
+    // A window that has not read its document never took the place stored for it: what it shows
+    // is no choice of the user's, and a refused open keeps the place the document had.
+    if (!FullyLoaded)
+        return;
     const FolderItem file = GetWindowFileQOZ();
     if (file.isNull() || !file.exists())
         return;

@@ -39,6 +39,8 @@
 #include "wndDetected.h"
 #include "wndLibrary.h"
 #include "wndSaveWarning.h"
+#include "WindowListQOZ.h"
+#include "WindowPrefsMain.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -401,6 +403,65 @@ class tst_wndLibraryDocument : public QObject
         auto window = std::make_unique<wndLibrary>();
         window->LoadFile(file.isEmpty() ? FolderItem() : FolderItem(file));
         return window;
+    }
+
+    // Every field of every stored window state, an entry a line, as the settings file gives them
+    // back: the settings are saved and read again first.
+    static QStringList storedWindowStates()
+    {
+        CorePreferences::Save();
+        QStringList lines;
+        for (const Dictionary& dict : CorePreferences::GetPrefsDictionariesValue(QStringLiteral("WindowMainData"))) {
+            const WindowPrefsMain s(dict);
+            QStringList fields{s.FilePath, s.LastViewedCollectionUID, s.CalendarUID};
+            for (const qint64 n : {s.X, s.Y, s.Width, s.Height, s.DivLeft, s.DivMain, s.DivVert, s.ToolbarViewMode,
+                                   s.ToolbarViewSize, s.LibraryViewMode, s.GallerySize})
+                fields << QString::number(n);
+            for (const bool b : {s.ToolbarHidden, s.Fresh, s.ShowCollectionCounts, s.ShowDuplicates, s.ShowGridlines,
+                                 s.ShowLinksToWeb, s.UseSmallIconsCollections, s.ShowStatusBar, s.ShowCustomItemImages})
+                fields << QString::number(int(b));
+            lines << fields.join(QLatin1Char('|'));
+        }
+        return lines;
+    }
+
+    // The stored window state of the document at file, as the settings file gives it back; a
+    // fresh one when it has none.
+    static WindowPrefsMain storedStateOf(const QString& file)
+    {
+        CorePreferences::Save();
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        for (const Dictionary& dict : CorePreferences::GetPrefsDictionariesValue(QStringLiteral("WindowMainData"))) {
+            const WindowPrefsMain entry(dict);
+            if (QFileInfo(entry.FilePath).canonicalFilePath() == canonical)
+                return entry;
+        }
+        return WindowPrefsMain();
+    }
+
+    // Closes the window as its close button does, a save question answered Don't Save.
+    static void closeUnasked(wndLibrary& window)
+    {
+        auto previous = wndLibrary::SetSaveQuestionPresenter([](wndLibrary*) { return wndLibrary::SaveQuestionAnswer::DontSave; });
+        window.show();
+        window.close();
+        wndLibrary::SetSaveQuestionPresenter(previous);
+        QVERIFY(window.ClosedForSureQOZ);
+    }
+
+    // A library window on the file, its deferred set-up run to its end: the place it opens at.
+    std::unique_ptr<wndLibrary> openWindowPlaced(const QString& file)
+    {
+        auto window = openWindow(file);
+        if (!window->FullyLoaded
+            || !QTest::qWaitFor([&] { return window->isVisible() && !window->tmrFullyLoaded->isActive(); }, 10000))
+            return nullptr;
+        return window;
+    }
+
+    static QRect placeOf(const wndLibrary& window)
+    {
+        return QRect(int(window.Left()), int(window.Top()), int(window.Width()), int(window.Height()));
     }
 
     // The item editors of the library windows, opened and saved as the application wires them,
@@ -3166,6 +3227,185 @@ private slots:
         auto window = openWindow(QString());
         window->WindowPrefsUpdate();
         QVERIFY(LocalPreferences::winMainPrefs.isEmpty());
+    }
+
+    // A library refused at the open, in each way an open refuses one: its window never read it and
+    // never took the place stored for it, so neither the refusal's close nor the settings stored
+    // while its message stands (as a forced end stores them) change any stored state or add one.
+    // Put back, the library opens where it was stored, or as a library never stored.
+    void refusedOpenKeepsTheStoredWindowState_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("hadEntry");
+        QTest::addColumn<QString>("end"); // "close": the refusal's close; "forced end": stored while the message stands
+        for (const char* refusal : {"EntireInventory renamed", "a view of a missing table", "not SQLite",
+                                    "a foreign database", "a repeated item ID", "an endless view",
+                                    "another program's lock"}) {
+            for (const bool hadEntry : {true, false}) {
+                for (const char* end : {"close", "forced end"})
+                    QTest::addRow("%s, %s, %s", refusal, hadEntry ? "stored before" : "never stored", end)
+                        << QString::fromLatin1(refusal) << hadEntry << QString::fromLatin1(end);
+            }
+        }
+    }
+
+    void refusedOpenKeepsTheStoredWindowState()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(bool, hadEntry);
+        QFETCH(QString, end);
+        const QString file = libraryOf(12);
+        QVERIFY(!file.isEmpty());
+        // The state of another library, and the library's own where the row has one, stored by the
+        // close of a window that read it.
+        const auto storePlace = [this](const QString& document, const QRect& place) {
+            auto window = openWindow(document);
+            QVERIFY(window->FullyLoaded);
+            window->setGeometry(place);
+            window->xConfigWindow.LibraryViewMode = 2;
+            window->xConfigWindow.LastViewedCollectionUID = QStringLiteral("BOOKS");
+            closeUnasked(*window);
+        };
+        storePlace(makeDocument(QStringLiteral("other.tk3")), QRect(10, 20, 700, 400));
+        if (hadEntry)
+            storePlace(file, QRect(40, 50, 780, 500));
+        if (QTest::currentTestFailed())
+            return;
+        const WindowPrefsMain stored = storedStateOf(file);
+        QCOMPARE(stored.Fresh, !hadEntry);
+
+        const QByteArray good = bytes(file);
+        std::optional<HeldLockFile> holder;
+        if (refusal == QLatin1String("EntireInventory renamed")) {
+            changeOnDisk(file, QStringLiteral("ALTER TABLE EntireInventory RENAME TO EntireInventory_2020;"));
+        } else if (refusal == QLatin1String("a view of a missing table")) {
+            changeOnDisk(file, viewOf(QStringLiteral("BorrowerAccounts")) + QStringLiteral("DROP TABLE BorrowerAccounts_data;"));
+        } else if (refusal == QLatin1String("not SQLite")) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write("just some text, no database here\n");
+        } else if (refusal == QLatin1String("a foreign database")) {
+            QVERIFY(QFile::remove(file));
+            Database db;
+            QVERIFY(db.open(file));
+            QVERIFY(db.executeScript(QStringLiteral("CREATE TABLE Ledger (Amount REAL); INSERT INTO Ledger VALUES (1.5);")));
+        } else if (refusal == QLatin1String("a repeated item ID")) {
+            changeOnDisk(file, QStringLiteral("UPDATE EntireInventory SET UniqueID = (SELECT min(UniqueID) FROM EntireInventory);"));
+        } else if (refusal == QLatin1String("an endless view")) {
+            changeOnDisk(file, QStringLiteral("ALTER TABLE Configuration RENAME TO d; CREATE VIEW Configuration AS WITH "
+                                              "RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT d.* FROM d "
+                                              "WHERE (SELECT count(*) FROM r) > 0;"));
+        } else {
+            holder.emplace(DocumentLock::LockPathFor(FolderItem(file)));
+            QCOMPARE(holder->tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
+        }
+        const QStringList before = storedWindowStates();
+        QVERIFY(!before.isEmpty());
+
+        QStringList whileShown;
+        auto previous = CoreBasicUI::SetMsgBoxPresenter([&](const CoreBasicUI::MsgBoxMessage& m) {
+            mMessages.append(m);
+            // A forced end stores the place of every library window not closed for sure.
+            if (end == QLatin1String("forced end")) {
+                for (QWidget* w : WindowListQOZ::Windows()) {
+                    auto* library = qobject_cast<wndLibrary*>(w);
+                    if (library && !library->ClosedForSureQOZ)
+                        library->WindowPrefsUpdate();
+                }
+            }
+            whileShown = storedWindowStates();
+        });
+        auto window = std::make_unique<wndLibrary>();
+        QSignalSpy closed(window.get(), &WindowQOZ::closedQOZ);
+        window->LoadFile(FolderItem(file));
+        CoreBasicUI::SetMsgBoxPresenter(previous);
+        QCOMPARE(mMessages.size(), 1);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!window->FullyLoaded);
+        QCOMPARE(whileShown, before);
+        QCOMPARE(storedWindowStates(), before);
+        window.reset();
+
+        // Put back, the library opens where it was stored.
+        holder.reset();
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(good), qint64(good.size()));
+        }
+        mMessages.clear();
+        auto repaired = openWindowPlaced(file);
+        QVERIFY(repaired);
+        QVERIFY(mMessages.isEmpty());
+        QCOMPARE(repaired->xConfigWindow.Fresh, !hadEntry);
+        if (hadEntry) {
+            QCOMPARE(placeOf(*repaired), QRect(int(stored.X), int(stored.Y), int(stored.Width), int(stored.Height)));
+            QCOMPARE(repaired->xConfigWindow.LastViewedCollectionUID, QStringLiteral("BOOKS"));
+            return;
+        }
+        // As a library never stored opens.
+        const QRect place = placeOf(*repaired);
+        repaired.reset();
+        auto fresh = openWindowPlaced(makeDocument(QStringLiteral("fresh.tk3")));
+        QVERIFY(fresh);
+        QVERIFY(fresh->xConfigWindow.Fresh);
+        QCOMPARE(place, placeOf(*fresh));
+    }
+
+    // Where the window read its document, its state is stored as it always was: by its close (and
+    // the next open takes it), by a save that is not a copy, by Save As under the new path beside
+    // the old entry; a new document closed unsaved stores nothing.
+    void windowStateStoredWhereTheDocumentWasRead_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"close", "save", "save as", "new document closed unsaved"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+
+    void windowStateStoredWhereTheDocumentWasRead()
+    {
+        QFETCH(QString, road);
+        const bool newDocument = road == QLatin1String("new document closed unsaved");
+        const QString file = newDocument ? QString() : makeDocument(QStringLiteral("Films.tk3"));
+        const QString other = path(QStringLiteral("Other.tk3"));
+        if (road == QLatin1String("save as")) {
+            auto first = openWindow(file);
+            first->setGeometry(10, 20, 700, 400);
+            closeUnasked(*first);
+        }
+        const QStringList before = storedWindowStates();
+        const QRect place(40, 50, 780, 500);
+        auto window = openWindow(file);
+        QVERIFY(window->FullyLoaded);
+        window->setGeometry(place);
+        window->xConfigWindow.LastViewedCollectionUID = QStringLiteral("BOOKS");
+        if (road == QLatin1String("save")) {
+            saveChanged(*window, file);
+        } else if (road == QLatin1String("save as")) {
+            window->SetContentsChanged(true);
+            QVERIFY(window->SaveDocument(FolderItem(other), false));
+        } else {
+            closeUnasked(*window);
+        }
+        const QStringList after = storedWindowStates();
+        if (newDocument) {
+            QCOMPARE(after, before);
+            return;
+        }
+        const QString savedAt = road == QLatin1String("save as") ? other : file;
+        const WindowPrefsMain stored = storedStateOf(savedAt);
+        QVERIFY(!stored.Fresh);
+        QCOMPARE(QRect(int(stored.X), int(stored.Y), int(stored.Width), int(stored.Height)), placeOf(*window));
+        QCOMPARE(stored.LastViewedCollectionUID, QStringLiteral("BOOKS"));
+        // One entry more, every entry before kept as it was.
+        QCOMPARE(after.size(), before.size() + 1);
+        for (const QString& entry : before)
+            QVERIFY2(after.contains(entry), qPrintable(entry));
+        window.reset();
+        auto again = openWindowPlaced(savedAt);
+        QVERIFY(again);
+        QVERIFY(!again->xConfigWindow.Fresh);
+        QCOMPARE(placeOf(*again), QRect(int(stored.X), int(stored.Y), int(stored.Width), int(stored.Height)));
     }
 
     // --- First-open offers --------------------------------------------------------------------
