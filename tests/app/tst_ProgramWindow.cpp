@@ -16,6 +16,7 @@
 #include "TK3Record.h"
 #include "TK3RecordAdditionalValue.h"
 #include "TK3RecordCredits.h"
+#include "WindowPrefsMain.h"
 #include "XDisplay.h"
 #include "ccMsgBox.h"
 #include "../lookup/ServiceTestServer.h"
@@ -234,6 +235,8 @@ private slots:
     void documentLeftInWALModeIsReadAndSavedWhole();
     void unreadableTableIsRefusedAtTheStart_data();
     void unreadableTableIsRefusedAtTheStart();
+    void refusedStartKeepsTheWindowsPlace_data();
+    void refusedStartKeepsTheWindowsPlace();
     void contextMenuUndoKeepsTheAmountHeld();
     void overdueShownAcrossMidnightListsWhatItsBadgeCounts();
 
@@ -2620,6 +2623,119 @@ void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart()
     QVERIFY2(!box.id.isEmpty(), "no message appeared");
     QVERIFY(program->state() == QProcess::Running);
     QCOMPARE(bytes(), written);
+    stopProgram();
+}
+
+// The place and size of the window of the library at path stored in the settings of the program's
+// home, as the settings file gives them; a null rect when none is stored.
+static QRect storedPlaceOf(const QString& home, const QString& path)
+{
+    CorePreferences::ResetForTesting();
+    const auto previous =
+        CorePreferences::SetStore(std::make_shared<SettingsStore>(home + QStringLiteral("/config/Stackhaven/settings.xml")));
+    CorePreferences::Load();
+    QRect place;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const Dictionary& dict : CorePreferences::GetPrefsDictionariesValue(QStringLiteral("WindowMainData"))) {
+        const WindowPrefsMain entry(dict);
+        if (QFileInfo(entry.FilePath).canonicalFilePath() == canonical)
+            place = QRect(int(entry.X), int(entry.Y), int(entry.Width), int(entry.Height));
+    }
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(previous);
+    return place;
+}
+
+// A library window placed by the user at 120,90 at 1000 x 700 and left with File > Exit, then
+// refused at a start (its item table renamed by another program), the refusal answered with OK or
+// the program ended by SIGTERM (as at logout) while it stands: the settings keep the place, and the
+// library, put back, opens there.
+void tst_ProgramWindow::refusedStartKeepsTheWindowsPlace_data()
+{
+    QTest::addColumn<bool>("answered"); // the refusal answered with OK; else SIGTERM while it stands
+    QTest::newRow("refusal answered with OK") << true;
+    QTest::newRow("SIGTERM while the refusal stands") << false;
+}
+
+void tst_ProgramWindow::refusedStartKeepsTheWindowsPlace()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    QFETCH(bool, answered);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
+    const QString path = dir.filePath(QStringLiteral("Placed.tk3"));
+    QStringList titles;
+    for (int i = 1; i <= 12; ++i)
+        titles << QStringLiteral("Book %1").arg(i);
+    QVERIFY(writeBooks(path, titles));
+    const auto geometryOf = [this](const QString& id) {
+        QByteArray out;
+        if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &out))
+            return QRect();
+        QMap<QByteArray, int> values;
+        for (const QByteArray& line : out.split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                values.insert(line.left(equals), line.mid(equals + 1).trimmed().toInt());
+        }
+        return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+    };
+    const QRect place(120, 90, 1000, 700);
+    const auto ended = [this] { return program->waitForFinished(kPerTry) || program->state() != QProcess::Running; };
+
+    XWindow library = startOnDocument(path, QStringLiteral("Placed"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QVERIFY(xdotool({QStringLiteral("windowmove"), library.id, QString::number(place.x()), QString::number(place.y())}));
+    QVERIFY(xdotool({QStringLiteral("windowsize"), library.id, QString::number(place.width()),
+                     QString::number(place.height())}));
+    QVERIFY2(QTest::qWaitFor([&] { return geometryOf(library.id) == place; }, kAppears),
+             qPrintable(QStringLiteral("the window stands at %1,%2 at %3 x %4")
+                            .arg(geometryOf(library.id).x()).arg(geometryOf(library.id).y())
+                            .arg(geometryOf(library.id).width()).arg(geometryOf(library.id).height())));
+    // File > Exit.
+    QVERIFY2(gesture(
+                 library.id,
+                 [&] {
+                     return !openMenuFromFile(QStringLiteral("Right"), 0).id.isEmpty()
+                            && xdotool({QStringLiteral("key"), QStringLiteral("x")});
+                 },
+                 ended),
+             "File > Exit did not end the program");
+    QCOMPARE(storedPlaceOf(home, path), place);
+
+    {
+        Database db;
+        QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
+        QVERIFY(db.executeScript(QStringLiteral("ALTER TABLE EntireInventory RENAME TO EntireInventory_2020;")));
+    }
+    const QSet<QString> before = shownIds();
+    startProgram({path});
+    const XWindow box = waitForWindow(
+        [&before](const XWindow& w) { return !before.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, kAppears);
+    QVERIFY2(!box.id.isEmpty(), "no message appeared");
+    if (answered) {
+        QVERIFY2(gesture(
+                     box.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
+                     [&] { return QTest::qWaitFor([&] { return !isShown(box.id); }, kPerTry); }),
+                 "OK left the message standing");
+    }
+    program->terminate();
+    QVERIFY2(program->waitForFinished(kAppears) || program->state() != QProcess::Running,
+             "the program did not end on SIGTERM");
+    QCOMPARE(storedPlaceOf(home, path), place);
+
+    {
+        Database db;
+        QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
+        QVERIFY(db.executeScript(QStringLiteral("ALTER TABLE EntireInventory_2020 RENAME TO EntireInventory;")));
+    }
+    library = startOnDocument(path, QStringLiteral("Placed"));
+    QVERIFY2(!library.id.isEmpty(), "the repaired library's window did not appear");
+    QVERIFY2(QTest::qWaitFor([&] { return geometryOf(library.id) == place; }, kAppears),
+             qPrintable(QStringLiteral("the repaired library opened at %1,%2 at %3 x %4")
+                            .arg(geometryOf(library.id).x()).arg(geometryOf(library.id).y())
+                            .arg(geometryOf(library.id).width()).arg(geometryOf(library.id).height())));
     stopProgram();
 }
 
