@@ -62,7 +62,8 @@ private slots:
     // The same library with Configuration, EntireInventory or ItemFields a view: endless views
     // that write SQLite's temporary files or write nothing, refused, and a slow finite view of
     // ItemFields, opened. Each gives the time of the open, its message and the room the temporary
-    // folder held at most (each file once).
+    // folder held at most (each file once), for the library as written and for the library that
+    // keeps 192 MB of free pages (a table of that much deleted, the file never made smaller).
     void realisticLibraryWithEndlessViews();
 };
 
@@ -254,6 +255,15 @@ void bench_DocumentSave::realisticLibraryWithEndlessViews()
     QTemporaryDir dir;
     const QString stored = dir.filePath(QStringLiteral("stored.tk3"));
     QVERIFY(writeRealisticLibrary(stored));
+    const QString freed = dir.filePath(QStringLiteral("freed.tk3"));
+    QVERIFY(QFile::copy(stored, freed));
+    {
+        Database db;
+        QVERIFY(db.open(freed, Database::OpenMode::ReadWrite));
+        QVERIFY(db.executeScript(QStringLiteral(
+            "CREATE TABLE big(x BLOB); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 192) "
+            "INSERT INTO big SELECT randomblob(1000000) FROM c; DROP TABLE big;")));
+    }
     const QString writes = QStringLiteral(
         "ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT "
         "n + 1 FROM r) SELECT %1_data.* FROM %1_data, r;");
@@ -292,10 +302,12 @@ void bench_DocumentSave::realisticLibraryWithEndlessViews()
         }
         return room;
     };
-    for (const auto& [name, script] : cases) {
+    for (const bool freePages : {false, true})
+    for (const auto& [caseName, script] : cases) {
+        const QString name = caseName + (freePages ? QStringLiteral(", 192 MB of free pages") : QString());
         const QString viewed = dir.filePath(QStringLiteral("viewed.tk3"));
         QFile::remove(viewed);
-        QVERIFY(QFile::copy(stored, viewed));
+        QVERIFY(QFile::copy(freePages ? freed : stored, viewed));
         {
             Database db;
             QVERIFY(db.open(viewed, Database::OpenMode::ReadWrite));

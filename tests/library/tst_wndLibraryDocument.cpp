@@ -1272,71 +1272,61 @@ private slots:
 
     // ---- The room of an open's temporary files
 
-    // A view without end, one that writes SQLite's temporary files as it runs and one that writes
-    // nothing, as the library's Configuration or EntireInventory: the open is refused with the
-    // table's name, within a few seconds, and the temporary folder holds at most the working copy
-    // and its size again and 128 MB more. A view that writes is stopped by that room once the
-    // document is large enough that it comes before the bound of SQLite's work; one that writes
-    // nothing, by the work. Views of a slow, finite reading open whole and save every row.
-    void temporaryRoomBoundsTheOpen_data()
+private:
+    // "lib.tk3", a library of writeLibrary of that many items; with free pages, one that keeps
+    // 192 MB of them, as a library whose pictures were deleted and that was never made smaller.
+    // Each is written once for the class and copied.
+    bool libraryWithFreePages(int items, bool freePages)
     {
-        QTest::addColumn<int>("items");
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("reason"); // empty: opens and saves every row
-        const QString writes = QStringLiteral(
-            "ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT "
-            "n + 1 FROM r) SELECT %1_data.* FROM %1_data, r;");
-        const QString writesNothing = QStringLiteral(
-            "ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT "
-            "n + 1 FROM r) SELECT %1_data.* FROM %1_data WHERE (SELECT count(*) FROM r) > 0;");
-        const QString doesNotEnd = QStringLiteral("its reading does not end");
-        const QString moreRoom = QStringLiteral("its reading takes more room in the temporary folder than the document");
-        for (const int items : {12, 20000}) {
-            for (const QString table : {"Configuration", "EntireInventory"}) {
-                QTest::addRow("%s, a view that writes, %d items", qPrintable(table), items)
-                    << items << table << writes.arg(table) << (items == 12 ? doesNotEnd : moreRoom);
-                QTest::addRow("%s, a view that writes nothing, %d items", qPrintable(table), items)
-                    << items << table << writesNothing.arg(table) << doesNotEnd;
+        static QTemporaryDir made;
+        const QString source = made.filePath(QStringLiteral("%1-%2.tk3").arg(items).arg(int(freePages)));
+        if (!QFileInfo::exists(source)) {
+            if (!writeLibrary(source, items))
+                return false;
+            if (freePages) {
+                Database db;
+                if (!db.open(source, Database::OpenMode::ReadWrite)
+                    || !db.executeScript(QStringLiteral(
+                        "CREATE TABLE big(x BLOB); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                        "WHERE n < 192) INSERT INTO big SELECT randomblob(1000000) FROM c; DROP TABLE big;")))
+                    return false;
             }
         }
-        QTest::newRow("ItemFields through a correlated subquery, 20000 items")
-            << 20000 << "ItemFields"
-            << "ALTER TABLE ItemFields RENAME TO ItemFields_data; CREATE VIEW ItemFields AS SELECT f.* FROM "
-               "ItemFields_data f WHERE (SELECT count(*) FROM Collections c WHERE c.FieldOrder + f.Type < -1000) = 0;"
-            << "";
-        QTest::newRow("ItemCredits as a view, 20000 items") << 20000 << "ItemCredits" << viewOf("ItemCredits") << "";
+        const QString file = path(QStringLiteral("lib.tk3"));
+        QFile::remove(file);
+        return QFile::copy(source, file);
     }
 
-    void temporaryRoomBoundsTheOpen()
+    // The bytes of the pages of the database in use.
+    static qint64 bytesInUse(const QString& file)
     {
-        QFETCH(int, items);
-        QFETCH(QString, table);
-        QFETCH(QString, script);
-        QFETCH(QString, reason);
-        // The 20,000-item library is written once for the rows that take it.
-        static std::unique_ptr<QTemporaryDir> made;
-        QString file = path(QStringLiteral("lib.tk3"));
-        if (items == 12) {
-            QVERIFY(writeLibrary(file, items));
-        } else {
-            if (!made) {
-                made = std::make_unique<QTemporaryDir>();
-                QVERIFY(writeLibrary(made->filePath(QStringLiteral("large.tk3")), items));
-            }
-            QVERIFY(QFile::copy(made->filePath(QStringLiteral("large.tk3")), file));
-        }
-        const QStringList expected = recordsOf(file);
-        changeOnDisk(file, script);
-        const qint64 size = QFileInfo(file).size();
+        Database db;
+        if (!db.open(file, Database::OpenMode::ReadOnly))
+            return -1;
+        return (db.selectValue(QStringLiteral("PRAGMA page_count")).toLongLong()
+                - db.selectValue(QStringLiteral("PRAGMA freelist_count")).toLongLong())
+               * db.selectValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
 
-        // The room the temporary folder holds beside the document's own folder: SQLite deletes
-        // its temporary files as soon as it makes them, so they are found through this process's
-        // open files, each file once however many connections have it open.
+    // What one open of a row's library took: its time, and the most the temporary folder held
+    // beside the document's own folder, in all and in SQLite's temporary files alone.
+    struct OpenCost {
+        qint64 took = 0;
+        qint64 held = 0;
+        qint64 temporaries = 0;
+    };
+
+    // Opens "lib.tk3" in a window, which must refuse it for reason (none: it opens), and tells
+    // what that took. SQLite deletes its temporary files as soon as it makes them, so they are
+    // found through this process's open files, each file once however many connections have it
+    // open, and told apart from the working copy by being deleted.
+    OpenCost openAndMeasure(const QString& table, const QString& reason, std::unique_ptr<wndLibrary>* opened)
+    {
+        const QString file = path(QStringLiteral("lib.tk3"));
         const QString temporary = QDir::tempPath();
         const QString documents = mDir->path();
         const auto held = [&temporary, &documents] {
-            qint64 room = 0;
+            QPair<qint64, qint64> room{0, 0};
             QSet<QPair<quint64, quint64>> seen;
             for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
                 struct stat info {};
@@ -1346,42 +1336,153 @@ private slots:
                     continue;
                 if (!seen.contains({quint64(info.st_dev), quint64(info.st_ino)})) {
                     seen.insert({quint64(info.st_dev), quint64(info.st_ino)});
-                    room += qint64(info.st_blocks) * 512;
+                    room.first += qint64(info.st_blocks) * 512;
+                    if (target.endsWith(QLatin1String(" (deleted)")))
+                        room.second += qint64(info.st_blocks) * 512;
                 }
             }
             return room;
         };
-        const qint64 before = held();
+        const QPair<qint64, qint64> before = held();
         std::atomic<bool> done{false};
         std::atomic<qint64> peak{0};
+        std::atomic<qint64> peakTemporaries{0};
         std::thread watcher([&] {
             while (!done) {
-                peak = std::max(peak.load(), held() - before);
+                const QPair<qint64, qint64> now = held();
+                peak = std::max(peak.load(), now.first - before.first);
+                peakTemporaries = std::max(peakTemporaries.load(), now.second - before.second);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
         QElapsedTimer timer;
         timer.start();
-        std::unique_ptr<wndLibrary> window;
         if (reason.isEmpty())
-            window = openWindow(file);
+            *opened = openWindow(file);
         else
             verifyRefused(file, unreadable(table, reason));
-        const qint64 took = timer.elapsed();
+        OpenCost cost;
+        cost.took = timer.elapsed();
         done = true;
         watcher.join();
-        qInfo("%lld MB document, %s after %lld ms, the temporary folder held at most %lld MB", size >> 20,
-              reason.isEmpty() ? "opened" : "refused", took, peak.load() >> 20);
+        cost.held = peak;
+        cost.temporaries = peakTemporaries;
+        return cost;
+    }
+
+private slots:
+    // A view without end, one that writes SQLite's temporary files as it runs and one that writes
+    // nothing, as the library's Configuration or EntireInventory: the open is refused with the
+    // table's name, within a few seconds, and the temporary folder holds at most the working copy
+    // and its size again and 128 MB more. A view that writes is stopped by that room once the
+    // document is large enough that it comes before the bound of SQLite's work; one that writes
+    // nothing, by the work. Views of a slow, finite reading open whole and save every row. A
+    // library that keeps 192 MB of free pages, which no view reads, costs what it costs without
+    // them: its refusal comes as soon, with as little in SQLite's temporary files.
+    void temporaryRoomBoundsTheOpen_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("reason"); // empty: opens and saves every row
+        QTest::addColumn<bool>("freePages");
+        const QString writes = QStringLiteral(
+            "ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT "
+            "n + 1 FROM r) SELECT %1_data.* FROM %1_data, r;");
+        const QString writesNothing = QStringLiteral(
+            "ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT "
+            "n + 1 FROM r) SELECT %1_data.* FROM %1_data WHERE (SELECT count(*) FROM r) > 0;");
+        const QString slowFinite = QStringLiteral(
+            "ALTER TABLE ItemFields RENAME TO ItemFields_data; CREATE VIEW ItemFields AS SELECT f.* FROM "
+            "ItemFields_data f WHERE (SELECT count(*) FROM Collections c WHERE c.FieldOrder + f.Type < -1000) = 0;");
+        const QString doesNotEnd = QStringLiteral("its reading does not end");
+        const QString moreRoom = QStringLiteral("its reading takes more room in the temporary folder than the document");
+        for (const int items : {12, 20000}) {
+            for (const QString table : {"Configuration", "EntireInventory"}) {
+                QTest::addRow("%s, a view that writes, %d items", qPrintable(table), items)
+                    << items << table << writes.arg(table) << (items == 12 ? doesNotEnd : moreRoom) << false;
+                QTest::addRow("%s, a view that writes nothing, %d items", qPrintable(table), items)
+                    << items << table << writesNothing.arg(table) << doesNotEnd << false;
+            }
+        }
+        QTest::newRow("ItemFields through a correlated subquery, 20000 items")
+            << 20000 << "ItemFields" << slowFinite << "" << false;
+        QTest::newRow("ItemCredits as a view, 20000 items") << 20000 << "ItemCredits" << viewOf("ItemCredits") << ""
+                                                            << false;
+        QTest::newRow("ItemFields through a correlated subquery, 12 items") << 12 << "ItemFields" << slowFinite << ""
+                                                                            << false;
+        // Each after its row without the free pages, whose time it is judged by.
+        for (const int items : {12, 20000}) {
+            QTest::addRow("Configuration, a view that writes, %d items, 192 MB of free pages", items)
+                << items << "Configuration" << writes.arg("Configuration") << (items == 12 ? doesNotEnd : moreRoom)
+                << true;
+            QTest::addRow("Configuration, a view that writes nothing, %d items, 192 MB of free pages", items)
+                << items << "Configuration" << writesNothing.arg("Configuration") << doesNotEnd << true;
+            QTest::addRow("ItemFields through a correlated subquery, %d items, 192 MB of free pages", items)
+                << items << "ItemFields" << slowFinite << "" << true;
+        }
+    }
+
+    void temporaryRoomBoundsTheOpen()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, table);
+        QFETCH(QString, script);
+        QFETCH(QString, reason);
+        QFETCH(bool, freePages);
+        // The time of each row without free pages, by its name.
+        static QHash<QString, qint64> tookWithout;
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString withFree = QStringLiteral(", 192 MB of free pages");
+        qint64 baseline = -1;
+        if (freePages) {
+            baseline = tookWithout.value(tag.chopped(withFree.size()), -1);
+            // Run alone, the row takes the time of the library without its free pages first.
+            if (baseline < 0) {
+                QVERIFY(libraryWithFreePages(items, false));
+                changeOnDisk(path(QStringLiteral("lib.tk3")), script);
+                std::unique_ptr<wndLibrary> window;
+                baseline = openAndMeasure(table, reason, &window).took;
+                mMessages.clear();
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        QVERIFY(libraryWithFreePages(items, freePages));
+        const QString file = path(QStringLiteral("lib.tk3"));
+        const QStringList expected = recordsOf(file);
+        changeOnDisk(file, script);
+        const qint64 size = QFileInfo(file).size();
+        const qint64 inUse = bytesInUse(file);
+        QVERIFY(inUse > 0);
+        if (freePages)
+            QVERIFY2(size - inUse > qint64(190'000'000), qPrintable(QString::number(size - inUse)));
+
+        std::unique_ptr<wndLibrary> window;
+        const OpenCost cost = openAndMeasure(table, reason, &window);
+        qInfo("%lld MB document, %lld MB in use, %s after %lld ms, the temporary folder held at most %lld MB, "
+              "SQLite's temporary files %lld MB",
+              size >> 20, inUse >> 20, reason.isEmpty() ? "opened" : "refused", cost.took, cost.held >> 20,
+              cost.temporaries >> 20);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(took < TestSupport::TimeBound(30000), qPrintable(QString::number(took)));
+        if (!freePages)
+            tookWithout.insert(tag, cost.took);
+        QVERIFY2(cost.took < TestSupport::TimeBound(30000), qPrintable(QString::number(cost.took)));
+        if (freePages) {
+            // As soon as without the free pages, give or take a busy machine.
+            QVERIFY2(cost.took <= 2 * baseline + TestSupport::TimeBound(5000),
+                     qPrintable(QStringLiteral("%1 ms, %2 ms without the free pages").arg(cost.took).arg(baseline)));
+        }
         if (!reason.isEmpty()) {
-            // The working copy, and the room of the temporary files.
-            QVERIFY2(peak <= 2 * size + (qint64(128 + 4) << 20), qPrintable(QString::number(peak)));
+            // The working copy, and the room of the temporary files: the pages in use and 128 MB.
+            QVERIFY2(cost.held <= 2 * size + (qint64(128 + 4) << 20), qPrintable(QString::number(cost.held)));
+            QVERIFY2(cost.temporaries <= inUse + (qint64(128 + 4) << 20), qPrintable(QString::number(cost.temporaries)));
             return;
         }
         // No temporary file beside the working copy.
-        QVERIFY2(peak <= size + (qint64(2) << 20), qPrintable(QString::number(peak)));
+        QVERIFY2(cost.held <= size + (qint64(2) << 20), qPrintable(QString::number(cost.held)));
+        QVERIFY2(cost.temporaries <= (qint64(2) << 20), qPrintable(QString::number(cost.temporaries)));
         QVERIFY(mMessages.isEmpty());
         QVERIFY(window->FullyLoaded);
         QCOMPARE(window->Document().xInventoryItems().size(), items);

@@ -1433,6 +1433,22 @@ bool IsStoredWithRowids(Database& database, const QString& table)
     return KindOfTable(database, table) == TableKind::Stored;
 }
 
+namespace {
+
+// The bytes of the database's pages in use, free pages left out (never below 0), as its connection
+// tells them: the log, if any, is folded in by then. The file's size where SQLite tells nothing.
+qint64 bytesInUse(Database& database)
+{
+    const QVariant pages = database.selectValue(QStringLiteral("PRAGMA page_count"));
+    const QVariant free = database.selectValue(QStringLiteral("PRAGMA freelist_count"));
+    const QVariant pageSize = database.selectValue(QStringLiteral("PRAGMA page_size"));
+    if (!pages.isValid() || !free.isValid() || !pageSize.isValid())
+        return QFileInfo(database.filePath()).size();
+    return std::max<qint64>(0, (pages.toLongLong() - free.toLongLong()) * pageSize.toLongLong());
+}
+
+} // namespace
+
 bool BoundReading(Database& database)
 {
     const QStringList tables = TK3DatabaseQOZ::TableNames();
@@ -1445,15 +1461,18 @@ bool BoundReading(Database& database)
     // Work, not time: a real library on a slow disk or a busy machine takes longer, not more steps
     // (a whole open takes some 0.2 steps per byte of its file). A view whose recursion never ends
     // gives no row to count before it is stopped.
+    // Both bounds follow the bytes of the pages in use: a view reads no free page, and a library
+    // whose pictures were deleted may keep hundreds of megabytes of them.
+    const qint64 inUse = bytesInUse(database);
     constexpr qint64 kStepsPerByte = 16;
     constexpr qint64 kLeastSteps = 100'000'000;
-    const qint64 budget = std::max(kLeastSteps, QFileInfo(database.filePath()).size() * kStepsPerByte);
+    const qint64 budget = std::max(kLeastSteps, inUse * kStepsPerByte);
     auto steps = std::make_shared<std::atomic<qint64>>(0);
     // Room, not steps, bounds what SQLite writes meanwhile: one step can write a megabyte, and a
     // view that fills a materialized table writes all through its steps. The temporary files may
-    // together hold the working copy's size, and some more for the sorts of a real library.
+    // together hold the bytes in use, and some more for the sorts of a real library.
     constexpr qint64 kMoreRoom = qint64(128) << 20;
-    auto room = std::make_shared<TemporaryRoom>(QFileInfo(database.filePath()).size() + kMoreRoom);
+    auto room = std::make_shared<TemporaryRoom>(inUse + kMoreRoom);
     database.setInterruptCheck(
         [steps, budget] {
             return steps->fetch_add(Database::InterruptCheckSteps, std::memory_order_relaxed)
