@@ -79,9 +79,10 @@ bool IsStoredWithRowids(Database& database, const QString& table);
 // Where one of the library's tables is a view or a virtual table, its reading may not end (a
 // recursive view without end holds a select for ever while SQLite fills its temporary folder):
 // sets an interrupt check on database that ends every read once all the connections that take
-// it over (the readers copy it) have run about 16 steps of SQLite's machine per byte of the file,
-// and never fewer than 10^8, and with it a room of the file's size and 128 MB more for the
-// temporary files of those connections (opened Counted): a write past it fails the read with
+// it over (the readers copy it) have run about 16 steps of SQLite's machine per byte of the pages
+// in use (the file's free pages left out: no view reads them), and never fewer than 10^8, and
+// with it a room of those bytes and 128 MB more for the temporary files of those connections
+// (opened Counted): a write past it fails the read with
 // SQLITE_FULL, which RequireComplete refuses as a read that takes more room than the document. A
 // library of stored tables is read without a bound. True when set.
 bool BoundReading(Database& database);
