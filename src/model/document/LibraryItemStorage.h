@@ -82,9 +82,9 @@ bool IsStoredWithRowids(Database& database, const QString& table);
 // it over (the readers copy it) have run about 16 steps of SQLite's machine per byte of the pages
 // in use (the file's free pages left out: no view reads them), and never fewer than 10^8, and
 // with it a room of those bytes and 128 MB more for the temporary files of those connections
-// (opened Counted): a write past it fails the read with
-// SQLITE_FULL, which RequireComplete refuses as a read that takes more room than the document. A
-// library of stored tables is read without a bound. True when set.
+// (opened Counted): a write past it fails the read with SQLITE_FULL, which RequireComplete
+// refuses as a read that takes more room than the document. A library of stored tables is read
+// without a bound. True when set.
 bool BoundReading(Database& database);
 
 } // namespace LibraryItemStorage
