@@ -1458,12 +1458,12 @@ bool BoundReading(Database& database)
     });
     if (!computed)
         return false;
-    // Work, not time: a real library on a slow disk or a busy machine takes longer, not more steps
-    // (a whole open takes some 0.2 steps per byte of its file). A view whose recursion never ends
-    // gives no row to count before it is stopped.
     // Both bounds follow the bytes of the pages in use: a view reads no free page, and a library
     // whose pictures were deleted may keep hundreds of megabytes of them.
     const qint64 inUse = bytesInUse(database);
+    // Work, not time: a real library on a slow disk or a busy machine takes longer, not more steps
+    // (a whole open takes some 0.2 steps per byte of its file). A view whose recursion never ends
+    // gives no row to count before it is stopped.
     constexpr qint64 kStepsPerByte = 16;
     constexpr qint64 kLeastSteps = 100'000'000;
     const qint64 budget = std::max(kLeastSteps, inUse * kStepsPerByte);
