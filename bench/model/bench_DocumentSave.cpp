@@ -62,9 +62,14 @@ private slots:
     // The same library with Configuration, EntireInventory or ItemFields a view: endless views
     // that write SQLite's temporary files or write nothing, refused, and a slow finite view of
     // ItemFields, opened. Each gives the time of the open, its message and the room the temporary
-    // folder held at most (each file once), for the library as written and for the library that
-    // keeps 192 MB of free pages (a table of that much deleted, the file never made smaller).
+    // folder held at most (each file once).
     void realisticLibraryWithEndlessViews();
+    // The same views in the library that keeps 192 MB of free pages (a table of that much deleted,
+    // the file never made smaller).
+    void realisticLibraryKeepingFreePagesWithEndlessViews();
+
+private:
+    void openWithEndlessViews(bool freePages);
 };
 
 void bench_DocumentSave::flatRowsOfTwentyFields()
@@ -252,14 +257,22 @@ void bench_DocumentSave::realisticLibraryWithACreditsView()
 
 void bench_DocumentSave::realisticLibraryWithEndlessViews()
 {
+    openWithEndlessViews(false);
+}
+
+void bench_DocumentSave::realisticLibraryKeepingFreePagesWithEndlessViews()
+{
+    openWithEndlessViews(true);
+}
+
+void bench_DocumentSave::openWithEndlessViews(bool freePages)
+{
     QTemporaryDir dir;
     const QString stored = dir.filePath(QStringLiteral("stored.tk3"));
     QVERIFY(writeRealisticLibrary(stored));
-    const QString freed = dir.filePath(QStringLiteral("freed.tk3"));
-    QVERIFY(QFile::copy(stored, freed));
-    {
+    if (freePages) {
         Database db;
-        QVERIFY(db.open(freed, Database::OpenMode::ReadWrite));
+        QVERIFY(db.open(stored, Database::OpenMode::ReadWrite));
         QVERIFY(db.executeScript(QStringLiteral(
             "CREATE TABLE big(x BLOB); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 192) "
             "INSERT INTO big SELECT randomblob(1000000) FROM c; DROP TABLE big;")));
@@ -286,8 +299,9 @@ void bench_DocumentSave::realisticLibraryWithEndlessViews()
     // /var/tmp.
     const QStringList temporary = {QDir::tempPath(), QStringLiteral("/var/tmp")};
     const QString own = dir.path();
+    // In all, and in SQLite's temporary files alone (deleted, unlike the working copy).
     const auto held = [&] {
-        qint64 room = 0;
+        QPair<qint64, qint64> room{0, 0};
         QSet<QPair<quint64, quint64>> seen;
         for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
             struct stat info {};
@@ -298,16 +312,17 @@ void bench_DocumentSave::realisticLibraryWithEndlessViews()
                 || seen.contains({quint64(info.st_dev), quint64(info.st_ino)}))
                 continue;
             seen.insert({quint64(info.st_dev), quint64(info.st_ino)});
-            room += qint64(info.st_blocks) * 512;
+            room.first += qint64(info.st_blocks) * 512;
+            if (target.endsWith(QLatin1String(" (deleted)")))
+                room.second += qint64(info.st_blocks) * 512;
         }
         return room;
     };
-    for (const bool freePages : {false, true})
     for (const auto& [caseName, script] : cases) {
         const QString name = caseName + (freePages ? QStringLiteral(", 192 MB of free pages") : QString());
         const QString viewed = dir.filePath(QStringLiteral("viewed.tk3"));
         QFile::remove(viewed);
-        QVERIFY(QFile::copy(freePages ? freed : stored, viewed));
+        QVERIFY(QFile::copy(stored, viewed));
         {
             Database db;
             QVERIFY(db.open(viewed, Database::OpenMode::ReadWrite));
@@ -315,10 +330,13 @@ void bench_DocumentSave::realisticLibraryWithEndlessViews()
         }
         std::atomic<bool> done{false};
         std::atomic<qint64> peak{0};
-        const qint64 before = held();
+        std::atomic<qint64> peakTemporaries{0};
+        const QPair<qint64, qint64> before = held();
         std::thread watcher([&] {
             while (!done) {
-                peak = std::max(peak.load(), held() - before);
+                const QPair<qint64, qint64> now = held();
+                peak = std::max(peak.load(), now.first - before.first);
+                peakTemporaries = std::max(peakTemporaries.load(), now.second - before.second);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
@@ -330,8 +348,9 @@ void bench_DocumentSave::realisticLibraryWithEndlessViews()
         }
         done = true;
         watcher.join();
-        qInfo("  %s (%lld MB document): %s; the temporary folder held at most %lld MB", qPrintable(name),
-              QFileInfo(viewed).size() >> 20, opened ? "opened" : qPrintable(refusal.simplified()), peak.load() >> 20);
+        qInfo("  %s (%lld MB document): %s; the temporary folder held at most %lld MB, SQLite's temporary files %lld MB",
+              qPrintable(name), QFileInfo(viewed).size() >> 20, opened ? "opened" : qPrintable(refusal.simplified()),
+              peak.load() >> 20, peakTemporaries.load() >> 20);
     }
 }
 
