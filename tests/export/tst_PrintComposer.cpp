@@ -846,8 +846,9 @@ QList<DrawnPage> printCopies(const PrintOptions& o, const LibraryContents& libra
     const PrintCopies::Result result =
         PrintCopies::Print(target, sameAs, o, 1, 1, &library, items, chosen, copies, collate, lastFirst);
     target.finish();
+    // The target begins with a page: it holds none when nothing was printed.
     QList<DrawnPage> pages;
-    for (qsizetype i = 0; i < std::min<qint64>(result.pagesPrinted, target.pages.size()); ++i)
+    for (qsizetype i = 0; result.pagesPrinted > 0 && i < target.pages.size(); ++i)
         pages.append({{}, target.pages.at(i)});
     for (const PlacedElement& p : std::as_const(target.placed)) {
         if (p.page >= 1 && p.page <= pages.size())
