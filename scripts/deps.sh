@@ -10,7 +10,7 @@ packages=(
   qt6-image-formats-plugins
   xvfb xauth x11-utils xdotool faketime libxcb1-dev fonts-dejavu-core tzdata
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
-  poppler-utils
+  poppler-utils fonts-urw-base35
 )
 
 missing=()

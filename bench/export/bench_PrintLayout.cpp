@@ -6,7 +6,8 @@
 // file, with copies and last page first (which the program makes itself for a file): each print's
 // processor time against one copy in order, and its peak memory (STACKHAVEN_BENCH_ITEMS sets
 // another count of items); the same for 40 items whose summaries fill several pages each, whose
-// pages begin inside the items. At 2,000 items the prints take longer than QtTest's five minutes a
+// pages begin inside the items; for three items whose middle one's summary holds 16,000 short
+// lines; and for three whose middle one's summary is one line of 1,000,000 characters. At 2,000 items the prints take longer than QtTest's five minutes a
 // function: run with QTEST_FUNCTION_TIMEOUT (milliseconds) raised.
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
@@ -233,19 +234,43 @@ void bench_PrintLayout::printTwoThousandItems()
 
 void bench_PrintLayout::printCopiesAndLastFirst_data()
 {
-    QTest::addColumn<bool>("longSummaries");
-    QTest::newRow("covers, one item a page") << false;
-    QTest::newRow("summaries of several pages") << true;
+    QTest::addColumn<QString>("layout");
+    for (const char* layout : {"covers, one item a page", "summaries of several pages", "many short lines",
+                               "one enormous line"})
+        QTest::newRow(layout) << QString::fromLatin1(layout);
 }
 
 void bench_PrintLayout::printCopiesAndLastFirst()
 {
-    QFETCH(bool, longSummaries);
+    QFETCH(QString, layout);
+    const bool covers = layout == QLatin1String("covers, one item a page");
+    const bool longSummaries = layout == QLatin1String("summaries of several pages");
+    const bool shortLines = layout == QLatin1String("many short lines");
+    const bool enormousLine = layout == QLatin1String("one enormous line");
     const int count = longSummaries                                    ? 40
+        : shortLines || enormousLine                                   ? 3
         : qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS")
                                                                        : 2000;
     PrintBench bench(count);
-    if (longSummaries) {
+    if (shortLines || enormousLine) {
+        // One long item between two short ones, in a list: its pages begin inside it.
+        const LibraryContents::ItemPtr middle = bench.library.contents.xInventoryItems().at(1);
+        if (shortLines) {
+            QStringList lines;
+            for (int line = 1; line <= 16000; ++line)
+                lines.append(QStringLiteral("Contents note line %1 of the long item, in a few words").arg(line));
+            middle->Summary = lines.join(QLatin1Char('\n'));
+        } else {
+            QRandomGenerator words(11);
+            QString line = RealisticLibrary::phrase(words, 200000);
+            line.truncate(1000000);
+            while (line.size() < 1000000)
+                line += QStringLiteral(" and more words");
+            line.truncate(1000000);
+            middle->Summary = line;
+        }
+        qInfo("3 items, the middle one's summary of %lld characters", qint64(QString(middle->Summary).size()));
+    } else if (longSummaries) {
         // About 4,000 words a summary, in one paragraph: six or seven pages an item.
         QRandomGenerator words(7);
         for (const LibraryContents::ItemPtr& item : bench.library.contents.xInventoryItems())
@@ -263,8 +288,8 @@ void bench_PrintLayout::printCopiesAndLastFirst()
     }
     wndPrint* window = bench.window;
     window->chkSelectedItemsOnly->setChecked(false);
-    window->chkOneItemPerPage->setChecked(true);
-    window->chkPrintImageIncludePicture->setChecked(!longSummaries);
+    window->chkOneItemPerPage->setChecked(!shortLines && !enormousLine);
+    window->chkPrintImageIncludePicture->setChecked(covers);
     // The page set-up asked once, as a user answers it: Letter, half an inch all round.
     PageSetupQOZ::SetPageSetupPresenter([](QPrinter& printer, QWidget*) {
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));

@@ -23,12 +23,32 @@ QFontMetrics composerMetrics(const QPainter& g)
     return QFontMetrics(g.font(), g.device());
 }
 
-QStringList composerLines(const QString& value)
+// One line of a value: its text from start up to end, and where the next line begins, -1 after
+// the last. CR LF, CR and LF each end a line; a value that ends in a line end ends with an empty
+// line. Lines are read one at a time, so that a layout taken up inside a value reads nothing of
+// it before the line it goes on at.
+struct ValueLine {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = -1;
+};
+
+ValueLine composerLineAt(const QString& value, qsizetype start)
 {
-    QString normalised = value;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return normalised.split(QLatin1Char('\n'));
+    const QChar* text = value.constData();
+    const qsizetype size = value.size();
+    qsizetype end = start;
+    while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+        ++end;
+    if (end == size)
+        return {start, end, -1};
+    const bool crlf = text[end] == QLatin1Char('\r') && end + 1 < size && text[end + 1] == QLatin1Char('\n');
+    return {start, end, end + (crlf ? 2 : 1)};
+}
+
+QString composerLineText(const QString& value, const ValueLine& line)
+{
+    return value.mid(line.start, line.end - line.start);
 }
 
 // Lays out one line of a value wrapped at the width: at spaces where it can, inside a word that is
@@ -84,6 +104,13 @@ struct PrintComposer::WrappedLines {
     QList<Line> lines;
 };
 
+// The value of one field of one item, read once for the pages that go on inside it.
+struct PrintComposer::SharedValue {
+    const TK3Record* item = nullptr;
+    qsizetype field = -1;
+    QString value;
+};
+
 PrintComposer::PrintComposer(PrintTarget& target, const PrintOptions& options, double horizontalScale,
                              double verticalScale, const LibraryContents* library)
     : mTarget(target)
@@ -96,7 +123,17 @@ PrintComposer::PrintComposer(PrintTarget& target, const PrintOptions& options, d
     , mItemGap(qint64(8 * verticalScale))
     , mLabelGap(qint64(8 * horizontalScale))
     , mWrapped(std::make_shared<WrappedLines>())
+    , mSharedValue(std::make_shared<SharedValue>())
 {
+}
+
+QString PrintComposer::ValueAt(const TK3Record& item, qsizetype field)
+{
+    if (mSharedValue->item == &item && mSharedValue->field == field)
+        return mSharedValue->value;
+    QString value = item.GetDataProviderValueAsDisplay(false, mLibrary, mOptions.fields.at(field).first);
+    *mSharedValue = {&item, field, value};
+    return value;
 }
 
 std::shared_ptr<const QTextLayout> PrintComposer::Wrapped(const QString& line, qint64 wrapWidth)
@@ -196,6 +233,14 @@ void PrintComposer::RestoreState(const State& state)
 QPainter& PrintComposer::Drawing()
 {
     if (mBreakPending) {
+        if (mPageBreak) {
+            // The note stands before the page begins, with the settings of the page being left.
+            Place place = mPlace;
+            place.state = TakeState();
+            if (place.at != Place::At::ItemStart)
+                *mSharedValue = {mItem, place.field, mFieldValue};
+            mPageBreak(place);
+        }
         // The next page may come with a painter of its own: the drawing settings go along.
         const QPainter& before = mTarget.Graphics();
         const QFont font = before.font();
@@ -214,13 +259,158 @@ QPainter& PrintComposer::Drawing()
     return mTarget.Graphics();
 }
 
-void PrintComposer::PrintItem(const TK3Record& item)
+void PrintComposer::PrintItem(const TK3Record& item, const Place* from)
 {
     const qint64 pageWidth = mTarget.PageWidth();
     qint64 x = mLeftMargin;
     qint64 valueColumn = 0;
     mPictureBottom = 0;
+    mItem = &item;
+    mFieldValue.clear();
+    mPlace = Place();
+    const bool resumes = from && from->at != Place::At::ItemStart;
 
+    if (resumes) {
+        // Taken up where a page began: nothing before it is drawn or measured again.
+        RestoreState(from->state);
+        x = from->x;
+        valueColumn = from->valueColumn;
+    } else {
+        PrintItemStart(item, x, valueColumn);
+    }
+    mPlace.x = x;
+    mPlace.valueColumn = valueColumn;
+
+    const qint64 wrapWidth = pageWidth - valueColumn;
+    const qsizetype firstField = resumes ? from->field : 0;
+    for (qsizetype field = firstField; field < mOptions.fields.size(); ++field) {
+        const auto& [key, kind] = mOptions.fields.at(field);
+        if (kind != -1 && kind != item.RecordType)
+            continue;
+        const Place* resume = resumes && field == firstField ? from : nullptr;
+        const QString value = resume ? ValueAt(item, field) : item.GetDataProviderValueAsDisplay(false, mLibrary, key);
+        if (value.isEmpty())
+            continue;
+        // A long value goes on over many pages: the layout stops once nothing more is wanted.
+        if (mTarget.Done())
+            return;
+        mFieldValue = value;
+        mPlace.field = field;
+        const Place::At resumeAt = resume ? resume->at : Place::At::Label;
+        const auto firstLine = [&value] { return composerLineText(value, composerLineAt(value, 0)); };
+        const bool stars = key == QLatin1String("RatingPersonal");
+        const qint64 starHeight = stars ? ProjectImages::picGreyStarFull2x().height() / 2 : 0;
+        if (resumeAt == Place::At::Label) {
+            const QString label = ItemFieldCatalogue::DataProvider2English(key) + QLatin1Char(':');
+            // The label stands beside what comes first, on the same page.
+            if (!resume)
+                PrintAdvance(stars ? starHeight
+                                   : composerTextHeight(*Wrapped(firstLine(), wrapWidth), composerMetrics(mTarget.Graphics()), true));
+            mPlace.at = Place::At::Label;
+            mPlace.lineStart = 0;
+            mPlace.row = 0;
+            QPainter& g = Drawing();
+            QFont bold = g.font();
+            const bool wasBold = bold.bold();
+            bold.setBold(true);
+            g.setFont(bold);
+            const QFontMetrics metrics = composerMetrics(g);
+            const qint64 labelWidth = metrics.horizontalAdvance(label);
+            const QPoint at(int(valueColumn - mLabelGap - labelWidth), int(mY + metrics.ascent()));
+            g.drawText(at, label);
+            mTarget.Placed(PrintTarget::Element::Label, QRect(at.x(), int(mY), int(labelWidth), metrics.height()), label);
+            bold.setBold(wasBold);
+            g.setFont(bold);
+        }
+        if (resumeAt != Place::At::Barcode) {
+            // The element a page was taken up at is drawn where it stood: its room was made.
+            bool placed = resumeAt == Place::At::Row;
+            int firstRow = placed ? resume->row : 0;
+            for (qsizetype start = placed ? resume->lineStart : 0; start >= 0;) {
+                const ValueLine at = composerLineAt(value, start);
+                start = at.next;
+                mPlace.at = Place::At::Row;
+                mPlace.lineStart = at.start;
+                if (stars) {
+                    if (!placed)
+                        PrintAdvance(starHeight);
+                    placed = false;
+                    mPlace.row = 0;
+                    Engine::DrawStarsImage(Drawing(), float(value.toDouble()), true, false, mY, 2, valueColumn);
+                    mTarget.Placed(PrintTarget::Element::Stars, QRect(int(valueColumn), int(mY), 75, int(starHeight)), value);
+                    mY = mY + starHeight + mLineGap;
+                    continue;
+                }
+                // A line too long for the column goes on over as many printed lines as it needs,
+                // on the next page when the page is full, in the same column.
+                const QString line = composerLineText(value, at);
+                const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
+                const std::shared_ptr<const QTextLayout> wrapped = Wrapped(line, wrapWidth);
+                const QTextLayout& layout = *wrapped;
+                for (int r = firstRow; r < layout.lineCount(); ++r) {
+                    if (mTarget.Done())
+                        return;
+                    const QTextLine row = layout.lineAt(r);
+                    const qint64 leading = r > 0 ? metrics.leading() : 0;
+                    const qint64 height = composerRowHeight(row, metrics);
+                    if (placed)
+                        placed = false;
+                    else if (!PrintAdvance(leading + height))
+                        mY += leading;
+                    mPlace.row = r;
+                    QPainter& g = Drawing();
+                    // A page that keeps nothing needs only where the rows go, not their glyphs.
+                    if (mTarget.Keeps())
+                        row.draw(&g, QPointF(double(valueColumn), double(mY) - row.y()));
+                    const QString text = line.mid(row.textStart(), row.textLength());
+                    mTarget.Placed(PrintTarget::Element::Text,
+                                   QRect(int(valueColumn), int(mY), int(std::ceil(row.naturalTextWidth())), int(height)),
+                                   text);
+                    mY += height;
+                }
+                firstRow = 0;
+                mY += mLineGap;
+            }
+        }
+        if (key == QLatin1String("UPC") || key == QLatin1String("EAN")) {
+            qint64 band = 3 * composerTextHeight(*Wrapped(firstLine(), wrapWidth), composerMetrics(mTarget.Graphics()));
+            BarcodeUPC barcode;
+            barcode.EANMode = key == QLatin1String("EAN");
+            // Separators such as "0-36000-29145-2" are not part of the code, as in the item editor.
+            barcode.Code = Engine::StripAllNonNumbers(value);
+            barcode.DestinationHeight = qint64(band * mVScale * 12);
+            // The barcode is three times as wide as high, and its height follows the wrapped
+            // value: at a large text size or beside a large picture it would run off the paper.
+            // Then it is scaled down, in proportion, to the room right of the value column.
+            const qint64 highest = wrapWidth > 0 ? qint64(double(wrapWidth) * mHScale * 12 / 3) : 0;
+            if (barcode.DestinationHeight > highest) {
+                barcode.DestinationHeight = highest;
+                band = qint64(std::ceil(double(highest) / (mVScale * 12)));
+            }
+            barcode.MaximumWidth = 3 * barcode.DestinationHeight;
+            if (barcode.DestinationHeight > 0 && barcode.Accepts()) {
+                if (resumeAt != Place::At::Barcode)
+                    PrintAdvance(band);
+                mPlace.at = Place::At::Barcode;
+                // Drawn as the picture made at twelve times the printed size would be, scaled down,
+                // but as shapes: a picture of that size costs tens of kilobytes a barcode.
+                const QRectF frame = barcode.Draw(Drawing(), QPointF(double(valueColumn), double(mY)),
+                                                  1.0 / (mHScale * 12.0), 1.0 / (mVScale * 12.0));
+                mTarget.Placed(PrintTarget::Element::Barcode, frame.toRect(), barcode.Code);
+                mY = mY + band + mLineGap;
+            }
+        }
+        mY = mY - mLineGap;
+    }
+
+    mY = std::max(mY, mPictureBottom) + mItemGap;
+    if (mOptions.oneItemPerPage)
+        PrintAdvance(mTarget.PageHeight() + 1);
+}
+
+void PrintComposer::PrintItemStart(const TK3Record& item, qint64& x, qint64& valueColumn)
+{
+    const qint64 pageWidth = mTarget.PageWidth();
     if (mOptions.includePicture) {
         const double base = mOptions.hugePicture ? 256 : 96;
         QImage picture = item.GetItemImageForDisplay(false, qint64(base * mHScale * 4), qint64(base * mVScale * 4), 0,
@@ -238,17 +428,13 @@ void PrintComposer::PrintItem(const TK3Record& item)
 
     // The label column: every field of the item's kind counts, shown or not.
     ApplyFieldStyle();
-    QList<QPair<QString, QString>> values;
     {
         const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
         for (const auto& [key, kind] : std::as_const(mOptions.fields)) {
             if (kind != -1 && kind != item.RecordType)
                 continue;
             const QString label = ItemFieldCatalogue::DataProvider2English(key);
-            const QString value = item.GetDataProviderValueAsDisplay(false, mLibrary, key);
             valueColumn = std::max<qint64>(valueColumn, metrics.horizontalAdvance(label + QLatin1Char(':')));
-            if (!value.isEmpty())
-                values.append({key, value});
         }
     }
     valueColumn = x + valueColumn + mLabelGap;
@@ -291,96 +477,4 @@ void PrintComposer::PrintItem(const TK3Record& item)
     }
 
     ApplyFieldStyle();
-    const qint64 wrapWidth = pageWidth - valueColumn;
-    for (const auto& [key, value] : std::as_const(values)) {
-        // A long value goes on over many pages: the layout stops once nothing more is wanted.
-        if (mTarget.Done())
-            return;
-        const QString label = ItemFieldCatalogue::DataProvider2English(key) + QLatin1Char(':');
-        const QStringList lines = composerLines(value);
-        const bool stars = key == QLatin1String("RatingPersonal");
-        const qint64 starHeight = stars ? ProjectImages::picGreyStarFull2x().height() / 2 : 0;
-        // The label stands beside what comes first, on the same page.
-        PrintAdvance(stars ? starHeight
-                           : composerTextHeight(*Wrapped(lines.first(), wrapWidth),
-                                                composerMetrics(mTarget.Graphics()), true));
-        {
-            QPainter& g = Drawing();
-            QFont bold = g.font();
-            const bool wasBold = bold.bold();
-            bold.setBold(true);
-            g.setFont(bold);
-            const QFontMetrics metrics = composerMetrics(g);
-            const qint64 labelWidth = metrics.horizontalAdvance(label);
-            const QPoint at(int(valueColumn - mLabelGap - labelWidth), int(mY + metrics.ascent()));
-            g.drawText(at, label);
-            mTarget.Placed(PrintTarget::Element::Label, QRect(at.x(), int(mY), int(labelWidth), metrics.height()), label);
-            bold.setBold(wasBold);
-            g.setFont(bold);
-        }
-        for (const QString& line : lines) {
-            if (stars) {
-                PrintAdvance(starHeight);
-                Engine::DrawStarsImage(Drawing(), float(value.toDouble()), true, false, mY, 2, valueColumn);
-                mTarget.Placed(PrintTarget::Element::Stars, QRect(int(valueColumn), int(mY), 75, int(starHeight)), value);
-                mY = mY + starHeight + mLineGap;
-                continue;
-            }
-            // A line too long for the column goes on over as many printed lines as it needs, on
-            // the next page when the page is full, in the same column.
-            const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
-            const std::shared_ptr<const QTextLayout> wrapped = Wrapped(line, wrapWidth);
-            const QTextLayout& layout = *wrapped;
-            for (int r = 0; r < layout.lineCount(); ++r) {
-                if (mTarget.Done())
-                    return;
-                const QTextLine row = layout.lineAt(r);
-                const qint64 leading = r > 0 ? metrics.leading() : 0;
-                const qint64 height = composerRowHeight(row, metrics);
-                if (!PrintAdvance(leading + height))
-                    mY += leading;
-                QPainter& g = Drawing();
-                // A page that keeps nothing needs only where the rows go, not their glyphs.
-                if (mTarget.Keeps())
-                    row.draw(&g, QPointF(double(valueColumn), double(mY) - row.y()));
-                const QString text = line.mid(row.textStart(), row.textLength());
-                mTarget.Placed(PrintTarget::Element::Text,
-                               QRect(int(valueColumn), int(mY), int(std::ceil(row.naturalTextWidth())), int(height)),
-                               text);
-                mY += height;
-            }
-            mY += mLineGap;
-        }
-        if (key == QLatin1String("UPC") || key == QLatin1String("EAN")) {
-            qint64 band = 3 * composerTextHeight(*Wrapped(lines.first(), wrapWidth), composerMetrics(mTarget.Graphics()));
-            BarcodeUPC barcode;
-            barcode.EANMode = key == QLatin1String("EAN");
-            // Separators such as "0-36000-29145-2" are not part of the code, as in the item editor.
-            barcode.Code = Engine::StripAllNonNumbers(value);
-            barcode.DestinationHeight = qint64(band * mVScale * 12);
-            // The barcode is three times as wide as high, and its height follows the wrapped
-            // value: at a large text size or beside a large picture it would run off the paper.
-            // Then it is scaled down, in proportion, to the room right of the value column.
-            const qint64 highest = wrapWidth > 0 ? qint64(double(wrapWidth) * mHScale * 12 / 3) : 0;
-            if (barcode.DestinationHeight > highest) {
-                barcode.DestinationHeight = highest;
-                band = qint64(std::ceil(double(highest) / (mVScale * 12)));
-            }
-            barcode.MaximumWidth = 3 * barcode.DestinationHeight;
-            if (barcode.DestinationHeight > 0 && barcode.Accepts()) {
-                PrintAdvance(band);
-                // Drawn as the picture made at twelve times the printed size would be, scaled down,
-                // but as shapes: a picture of that size costs tens of kilobytes a barcode.
-                const QRectF frame = barcode.Draw(Drawing(), QPointF(double(valueColumn), double(mY)),
-                                                  1.0 / (mHScale * 12.0), 1.0 / (mVScale * 12.0));
-                mTarget.Placed(PrintTarget::Element::Barcode, frame.toRect(), barcode.Code);
-                mY = mY + band + mLineGap;
-            }
-        }
-        mY = mY - mLineGap;
-    }
-
-    mY = std::max(mY, mPictureBottom) + mItemGap;
-    if (mOptions.oneItemPerPage)
-        PrintAdvance(mTarget.PageHeight() + 1);
 }

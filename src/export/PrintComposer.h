@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class LibraryContents;
@@ -75,7 +76,10 @@ public:
     PrintComposer(PrintTarget& target, const PrintOptions& options, double horizontalScale, double verticalScale,
                   const LibraryContents* library);
 
-    void PrintItem(const TK3Record& item);
+    struct Place;
+    // Lays the item out; from a place inside it that a page break noted, it goes on from there as
+    // the layout went on once, drawing nothing before that place.
+    void PrintItem(const TK3Record& item, const Place* from = nullptr);
     // Moves to the top of the next page when needed more units do not fit below y; true when it
     // did.
     bool PrintAdvance(qint64 needed);
@@ -105,15 +109,44 @@ public:
     State TakeState();
     // Goes on from a state taken between two items, with the target on the page it was taken on.
     void RestoreState(const State& state);
-    // Lays the long lines out as other's layout did lately, without laying them out again: the
-    // layouts of one print that take an item up again from its start share them.
-    void ShareWrappedLinesOf(const PrintComposer& other) { mWrapped = other.mWrapped; }
+
+    // Where a page begins: the element of an item drawn first on it, and the layout's state just
+    // before, with the break waiting. A page that begins at an item's picture or header bar is
+    // noted as at the item's start.
+    struct Place {
+        enum class At { ItemStart, Label, Row, Barcode };
+        At at = At::ItemStart;
+        // The field, by its place in the options' fields.
+        qsizetype field = 0;
+        // The line of the value the row belongs to, by where it begins in the value's text, and
+        // the row of that line's layout.
+        qsizetype lineStart = 0;
+        int row = 0;
+        // The item's text left edge and its value column.
+        qint64 x = 0;
+        qint64 valueColumn = 0;
+        State state;
+    };
+    // Called as a waiting break is about to begin the next page, with where the layout stands.
+    void OnPageBreak(std::function<void(const Place& place)> noted) { mPageBreak = std::move(noted); }
+
+    // Lays the long lines out as other's layout did lately, without laying them out again, and
+    // takes the value of the field a page begins in from it: the layouts of one print that take
+    // an item up again share them.
+    void ShareLayoutsOf(const PrintComposer& other)
+    {
+        mWrapped = other.mWrapped;
+        mSharedValue = other.mSharedValue;
+    }
 
     void ApplyHeaderStyle();
     void ApplyFieldStyle();
 
 private:
     void ApplyStyle(const PrintTextStyle& style);
+    // The item's picture and header bar, and the label column: the item's text left edge and its
+    // value column.
+    void PrintItemStart(const TK3Record& item, qint64& x, qint64& valueColumn);
     // Gives the painter of the page the drawing settings another page's painter had.
     static void CarryDrawing(QPainter& to, const QFont& font, const QPen& pen, const QBrush& brush,
                              QPainter::RenderHints hints);
@@ -124,7 +157,11 @@ private:
     // line laid out lately at the same is laid out once.
     std::shared_ptr<const QTextLayout> Wrapped(const QString& line, qint64 wrapWidth);
 
+    // The value of the item's field at the place, the one the print read lately when it is that.
+    QString ValueAt(const TK3Record& item, qsizetype field);
+
     struct WrappedLines;
+    struct SharedValue;
 
     PrintTarget& mTarget;
     PrintOptions mOptions;
@@ -141,4 +178,10 @@ private:
     bool mBreakPending = false;
     qint64 mPagesUsed = 0;
     std::shared_ptr<WrappedLines> mWrapped;
+    std::shared_ptr<SharedValue> mSharedValue;
+    std::function<void(const Place&)> mPageBreak;
+    // Where the layout stands in the item being laid out, for the note of a page break.
+    const TK3Record* mItem = nullptr;
+    QString mFieldValue;
+    Place mPlace;
 };

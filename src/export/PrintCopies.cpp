@@ -10,13 +10,20 @@
 
 namespace {
 
-// Where a page began: the item being laid out then, and the page and the layout's state at that
-// item's start.
+// Where a page began: the item being laid out then, the number of the page the layout stood on,
+// and where in the item it stood (at the item's start, or just before the page inside it began).
 struct PageNote {
     qsizetype item = 0;
     qint64 page = 1;
-    PrintComposer::State state;
+    PrintComposer::Place place;
 };
+
+PrintComposer::Place itemStart(PrintComposer& composer)
+{
+    PrintComposer::Place place;
+    place.state = composer.TakeState();
+    return place;
+}
 
 QPageRanges onePage(qint64 page)
 {
@@ -42,7 +49,8 @@ public:
 
     PrintComposer Composer(PrintTarget& pages) const { return PrintComposer(pages, mOptions, mHScale, mVScale, mLibrary); }
 
-    // The layout of the first run: the others lay its long lines out no more.
+    // The layout of the first run: the others lay its long lines out no more, nor read the
+    // values it noted pages in again.
     void SetFirstRun(const PrintComposer& first) { mFirst = &first; }
 
     // Lays the items out from the one at from until the pages wanted are done; with current, the
@@ -54,7 +62,7 @@ public:
             if (pages.Done() || (composer.BreakPending() && pages.AtLastChosenPage()))
                 break;
             if (current)
-                *current = {i, pages.Page(), composer.TakeState()};
+                *current = {i, pages.Page(), itemStart(composer)};
             composer.PrintItem(*mItems.at(i));
         }
     }
@@ -68,10 +76,16 @@ public:
         PrintPageFilter pages(mPrinter, mSameAs, chosen, printedBefore);
         PrintComposer composer = Composer(pages);
         if (mFirst)
-            composer.ShareWrappedLinesOf(*mFirst);
+            composer.ShareLayoutsOf(*mFirst);
         pages.StartAt(note.page);
-        composer.RestoreState(note.state);
-        LayOut(pages, composer, note.item, nullptr);
+        if (note.place.at == PrintComposer::Place::At::ItemStart) {
+            composer.RestoreState(note.place.state);
+            LayOut(pages, composer, note.item, nullptr);
+        } else {
+            // Inside the item: it goes on from where the page began, then the next items follow.
+            composer.PrintItem(*mItems.at(note.item), &note.place);
+            LayOut(pages, composer, note.item + 1, nullptr);
+        }
         return pages.PagesPassed();
     }
 
@@ -121,6 +135,14 @@ PrintCopies::Result PrintCopies::Print(PrintTarget& printer, const QPaintDevice&
             printedAgain += run.PrintFrom(*note, onePage(page), true);
         notes.erase(note);
     };
+    // A page that begins inside an item's fields is noted where it begins, so that printing it
+    // again lays out that page and not the part of the item before it.
+    composer.OnPageBreak([&](const PrintComposer::Place& place) {
+        if (place.at != PrintComposer::Place::At::ItemStart) {
+            current.page = pages.Page();
+            current.place = place;
+        }
+    });
     pages.OnPageBegins([&](qint64 page) {
         if (eachPageOver && pages.Chosen(page - 1))
             printCopiesOf(page - 1);
@@ -132,7 +154,7 @@ PrintCopies::Result PrintCopies::Print(PrintTarget& printer, const QPaintDevice&
         pages.PassNone();
     // The first page begins with the first item.
     if (!items.isEmpty() && noted(1))
-        notes.insert(1, {0, 1, composer.TakeState()});
+        notes.insert(1, {0, 1, itemStart(composer)});
     run.LayOut(pages, composer, 0, &current);
     const qint64 laidOut = composer.PagesUsed();
 

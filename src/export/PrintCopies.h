@@ -10,9 +10,9 @@ class QPaintDevice;
 
 // A print of copies, or last page first, on a printer that makes neither itself (a PDF file).
 // Nothing drawn is kept: while the print is laid out, it notes where each page began (the item
-// laid out then and the layout's state at that item's start), and a page printed again is laid
-// out afresh from its note, the part of its item before it on a page that keeps nothing. So each
-// page comes out as in the print of one copy in order, at the cost of laying that page out.
+// laid out then, and the layout's place at that item's start or, for a page that begins inside its
+// fields, just before the page began), and a page printed again is laid out afresh from its note.
+// So each page comes out as in the print of one copy in order, at the cost of laying that page out.
 class PrintCopies
 {
 public:

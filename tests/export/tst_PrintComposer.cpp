@@ -1,20 +1,25 @@
 // The print's page composition drawn into a picture that records what went where: the picture,
 // the header bar, labels right-aligned against the value column, the lines of a value, stars,
 // barcodes, page breaks, and a target of twice the resolution; text too long or too tall for the
-// page; barcodes as a reader and a PDF file see them; the pages chosen of a print.
+// page; barcodes as a reader and a PDF file see them; the pages chosen of a print; the pages of a
+// print with copies or last page first, as the one-copy print's pages.
 
 #include "BarcodeReader.h"
+#include "PictureFixtures.h"
 #include "PrintComposer.h"
+#include "PrintCopies.h"
 #include "PrintPageFilter.h"
 
 #include "CoreAutoComplete.h"
 #include "CorePreferences.h"
+#include "EncodedPicture.h"
 #include "LibraryContents.h"
 #include "LocalPreferences.h"
 #include "SettingsStore.h"
 #include "TK3Record.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -213,6 +218,8 @@ private slots:
     void barcodeStaysOnThePaper_data();
     void barcodeStaysOnThePaper();
     void chosenPagesAreThoseOfTheWholePrint();
+    void pagesPrintedAgainAreTheOneCopyPages_data();
+    void pagesPrintedAgainAreTheOneCopyPages();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -816,6 +823,262 @@ void tst_PrintComposer::chosenPagesAreThoseOfTheWholePrint()
         QCOMPARE(part.placed.at(i).frame, expected.at(i).frame);
         QCOMPARE(part.placed.at(i).text, expected.at(i).text);
         QCOMPARE(part.placed.at(i).page, expected.at(i).page);
+    }
+}
+
+namespace {
+
+// A page of a print, as drawn: what was placed where, and its picture.
+struct DrawnPage {
+    QList<PlacedElement> placed;
+    QImage picture;
+};
+
+// A print through the copies' road onto pages of the height given.
+QList<DrawnPage> printCopies(const PrintOptions& o, const LibraryContents& library,
+                             const QList<LibraryContents::ItemPtr>& items, int height, const QPageRanges& chosen,
+                             int copies, bool collate, bool lastFirst)
+{
+    RecordingTarget target(612, height);
+    QImage sameAs(612, height, QImage::Format_ARGB32_Premultiplied);
+    sameAs.setDotsPerMeterX(2835);
+    sameAs.setDotsPerMeterY(2835);
+    const PrintCopies::Result result =
+        PrintCopies::Print(target, sameAs, o, 1, 1, &library, items, chosen, copies, collate, lastFirst);
+    target.finish();
+    // The target begins with a page: it holds none when nothing was printed.
+    QList<DrawnPage> pages;
+    for (qsizetype i = 0; result.pagesPrinted > 0 && i < target.pages.size(); ++i)
+        pages.append({{}, target.pages.at(i)});
+    for (const PlacedElement& p : std::as_const(target.placed)) {
+        if (p.page >= 1 && p.page <= pages.size())
+            pages[p.page - 1].placed.append(p);
+    }
+    return pages;
+}
+
+// A font of the URW set, made known to the tests, which otherwise draw with DejaVu alone.
+QString urwFont(const QString& path)
+{
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.first();
+}
+
+} // namespace
+
+void tst_PrintComposer::pagesPrintedAgainAreTheOneCopyPages_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("run");
+    const QStringList layouts = {QStringLiteral("label"),
+                                 QStringLiteral("rating label"),
+                                 QStringLiteral("short line"),
+                                 QStringLiteral("empty line"),
+                                 QStringLiteral("barcode"),
+                                 QStringLiteral("wrapped row, leading above 0"),
+                                 QStringLiteral("wrapped row, leading below 0"),
+                                 QStringLiteral("CR LF line ends"),
+                                 QStringLiteral("lone CR line ends"),
+                                 QStringLiteral("one item a page")};
+    const QStringList runs = {QStringLiteral("last first"), QStringLiteral("2 not collated"),
+                              QStringLiteral("range inside the item, 2 collated"),
+                              QStringLiteral("range inside the item, last first")};
+    for (const QString& layout : layouts) {
+        for (const QString& run : runs)
+            QTest::newRow(qPrintable(layout + QStringLiteral(": ") + run)) << layout << run;
+    }
+}
+
+// A print with copies or last page first is the one-copy print with its pages repeated or
+// reordered, where a page begins inside an item too: at a field's label, a rating's label with its
+// stars, a short line, an empty line, a barcode, a row inside a wrapped line in fonts whose
+// leading is above and below 0, lines ended by CR LF or CR; and with one item a page. Each layout
+// first makes sure from its one-copy print that a page does begin with the element it is named for.
+void tst_PrintComposer::pagesPrintedAgainAreTheOneCopyPages()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, run);
+    const bool onePerPage = layout == QLatin1String("one item a page");
+    const bool wrapped = layout.startsWith(QLatin1String("wrapped row"));
+    QList<QPair<QString, qint64>> fields = {{QStringLiteral("Genre"), -1},
+                                            {QStringLiteral("RatingPersonal"), -1},
+                                            {QStringLiteral("Summary"), -1},
+                                            {QStringLiteral("AdditionalNotes"), -1},
+                                            {QStringLiteral("UPC"), -1}};
+    if (layout == QLatin1String("rating label") || wrapped)
+        fields.move(1, 3);
+    if (wrapped)
+        fields.move(1, 2);
+    PrintOptions o = options(fields, true, onePerPage);
+    o.field.color = QColor(30, 90, 160);
+    o.field.italic = true;
+    if (wrapped) {
+        const bool above = layout.endsWith(QLatin1String("above 0"));
+        // The OpenType URW Gothic has a leading of 2 points at 12, the Type 1 Nimbus Roman one of -1.
+        o.field.fontName = urwFont(above ? QStringLiteral("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf")
+                                         : QStringLiteral("/usr/share/fonts/X11/Type1/NimbusRoman-Regular.pfb"));
+        QVERIFY2(!o.field.fontName.isEmpty(), "needs the URW fonts (fonts-urw-base35)");
+        QFont font(o.field.fontName);
+        font.setPointSizeF(12);
+        font.setItalic(true);
+        QImage device(10, 10, QImage::Format_ARGB32_Premultiplied);
+        device.setDotsPerMeterX(2835);
+        device.setDotsPerMeterY(2835);
+        const int leading = QFontMetrics(font, &device).leading();
+        QVERIFY2(above ? leading > 0 : leading < 0, qPrintable(QString::number(leading)));
+    }
+
+    QList<LibraryContents::ItemPtr> items;
+    items.append(item(TK3Record::KindBook, QStringLiteral("Before")));
+    items.last()->Genre = QStringLiteral("Short");
+    auto longItem = item(TK3Record::KindBook, QStringLiteral("The long item"));
+    longItem->ProductImage = EncodedPicture::fromEncoded(PictureFixtures::encode(PictureFixtures::banded(300, 400), "JPEG"));
+    longItem->Genre = QStringLiteral("Reference");
+    longItem->RatingPersonal = 3.5f;
+    longItem->UPC = QStringLiteral("036000291452");
+    longItem->Summary = QStringLiteral("A summary in a few words.");
+    QString lineEnd = QStringLiteral("\n");
+    if (layout == QLatin1String("CR LF line ends"))
+        lineEnd = QStringLiteral("\r\n");
+    else if (layout == QLatin1String("lone CR line ends"))
+        lineEnd = QStringLiteral("\r");
+    QStringList notes;
+    for (int line = 1; line <= (onePerPage ? 90 : 30); ++line) {
+        notes.append(QStringLiteral("Note line %1 of the long item").arg(line));
+        if (layout == QLatin1String("empty line") && line % 3 == 0)
+            notes.append(QString());
+    }
+    if (lineEnd != QLatin1String("\n")) {
+        // Both values go on over page ends; one of them ends in a line end.
+        notes.append(QString());
+        longItem->Summary = QStringLiteral("A summary line of the long item") + lineEnd
+            + QStringList(20, QStringLiteral("More summary in words")).join(lineEnd);
+    }
+    longItem->AdditionalNotes = notes.join(lineEnd);
+    const QString longLine = QStringLiteral("A summary that goes on in words of the long item, ").repeated(40);
+    if (wrapped)
+        longItem->Summary = longLine;
+    items.append(longItem);
+    items.append(item(TK3Record::KindBook, QStringLiteral("After")));
+    items.last()->Genre = QStringLiteral("Short too");
+    items.last()->Summary = QStringLiteral("The summary of the last item.");
+
+    // Whether an element is the one the layout is named for.
+    const QString firstNote = QStringLiteral("Note line 1 of the long item");
+    const auto named = [&](const QList<PlacedElement>& placed, qsizetype at) {
+        const PlacedElement& p = placed.at(at);
+        if (layout == QLatin1String("label"))
+            return p.element == PrintTarget::Element::Label && p.text != QLatin1String("Rating:");
+        if (layout == QLatin1String("rating label"))
+            return p.element == PrintTarget::Element::Label && p.text == QLatin1String("Rating:") && at + 1 < placed.size()
+                && placed.at(at + 1).element == PrintTarget::Element::Stars;
+        if (layout == QLatin1String("empty line"))
+            return p.element == PrintTarget::Element::Text && p.text.isEmpty();
+        if (layout == QLatin1String("barcode"))
+            return p.element == PrintTarget::Element::Barcode;
+        if (wrapped)
+            return p.element == PrintTarget::Element::Text && longLine.indexOf(p.text) > 0
+                && !p.text.startsWith(QLatin1String("A summary"));
+        // A line of the notes after their first, which stands with the label.
+        return p.element == PrintTarget::Element::Text && p.text.startsWith(QLatin1String("Note line"))
+            && p.text != firstNote;
+    };
+    const auto beginsNamed = [&](const QList<DrawnPage>& pages) {
+        for (qsizetype page = 1; page < pages.size(); ++page) {
+            if (!pages.at(page).placed.isEmpty() && named(pages.at(page).placed, 0))
+                return int(page + 1);
+        }
+        return 0;
+    };
+
+    // The page height at which a page begins with the named element: it stands just below the
+    // page's end in a print on one tall page.
+    int height = 400;
+    QList<DrawnPage> reference;
+    int begins = 0;
+    if (onePerPage) {
+        reference = printCopies(o, library, items, height, {}, 1, true, false);
+        begins = beginsNamed(reference);
+    } else {
+        const QList<DrawnPage> tall = printCopies(o, library, items, 4000, {}, 1, true, false);
+        QCOMPARE(tall.size(), 1);
+        const QList<PlacedElement>& placed = tall.first().placed;
+        // Below the long item's picture, which would begin the page otherwise.
+        QList<QRect> pictures;
+        for (const PlacedElement& p : placed) {
+            if (p.element == PrintTarget::Element::Picture)
+                pictures.append(p.frame);
+        }
+        QCOMPARE(pictures.size(), 3);
+        const int pictureBottom = pictures.at(1).bottom();
+        qsizetype target = 0;
+        while (target < placed.size() && !(named(placed, target) && placed.at(target).frame.top() > pictureBottom))
+            ++target;
+        QVERIFY2(target < placed.size(), "the named element is laid out");
+        const QRect frame = placed.at(target).frame;
+        for (height = frame.bottom(); height > frame.top() && !begins; --height) {
+            reference = printCopies(o, library, items, height, {}, 1, true, false);
+            begins = beginsNamed(reference);
+        }
+        ++height;
+    }
+    QVERIFY2(begins >= 2, qPrintable(QStringLiteral("no page begins with the %1").arg(layout)));
+    const int count = int(reference.size());
+
+    // The run, and the pages of the one-copy print in the order it prints them.
+    QPageRanges chosen;
+    int copies = 1;
+    bool collate = true;
+    bool lastFirst = false;
+    QList<int> order;
+    if (run.startsWith(QLatin1String("range"))) {
+        // From the page that begins inside the item, the pages before it not printed.
+        const int last = std::min(begins + 1, count);
+        chosen.addRange(begins, last);
+        for (int page = begins; page <= last; ++page)
+            order.append(page);
+    } else {
+        for (int page = 1; page <= count; ++page)
+            order.append(page);
+    }
+    if (run.endsWith(QLatin1String("last first"))) {
+        lastFirst = true;
+        std::reverse(order.begin(), order.end());
+    } else {
+        copies = 2;
+        collate = run.endsWith(QLatin1String(" collated")) && !run.endsWith(QLatin1String("not collated"));
+    }
+    QList<int> expected;
+    for (qsizetype at = 0; at < copies * order.size(); ++at)
+        expected.append(collate ? order.at(at % order.size()) : order.at(at / copies));
+
+    const QList<DrawnPage> printed = printCopies(o, library, items, height, chosen, copies, collate, lastFirst);
+    QCOMPARE(printed.size(), expected.size());
+    for (qsizetype at = 0; at < expected.size(); ++at) {
+        const DrawnPage& page = printed.at(at);
+        const DrawnPage& laidOut = reference.at(expected.at(at) - 1);
+        const QString where = QStringLiteral("page %1, the one copy's page %2").arg(at + 1).arg(expected.at(at));
+        QVERIFY2(page.placed.size() == laidOut.placed.size(),
+                 qPrintable(where + QStringLiteral(": %1 elements, not %2").arg(page.placed.size()).arg(laidOut.placed.size())));
+        for (qsizetype k = 0; k < page.placed.size(); ++k) {
+            const PlacedElement& a = page.placed.at(k);
+            const PlacedElement& b = laidOut.placed.at(k);
+            QVERIFY2(a.element == b.element && a.frame == b.frame && a.text == b.text,
+                     qPrintable(where
+                                + QStringLiteral(": \"%1\" at %2,%3 %4x%5, not \"%6\" at %7,%8 %9x%10")
+                                      .arg(a.text.left(30))
+                                      .arg(a.frame.x())
+                                      .arg(a.frame.y())
+                                      .arg(a.frame.width())
+                                      .arg(a.frame.height())
+                                      .arg(b.text.left(30))
+                                      .arg(b.frame.x())
+                                      .arg(b.frame.y())
+                                      .arg(b.frame.width())
+                                      .arg(b.frame.height())));
+        }
+        QVERIFY2(page.picture == laidOut.picture, qPrintable(where + QStringLiteral(": the pictures differ")));
     }
 }
 

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -1023,7 +1024,8 @@ void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages_data()
     QTest::addColumn<bool>("lastFirst");
     const QStringList layouts = {QStringLiteral("one a page, small picture"), QStringLiteral("one a page, huge picture"),
                                  QStringLiteral("one a page, no picture"), QStringLiteral("list of 30"),
-                                 QStringLiteral("long notes")};
+                                 QStringLiteral("long notes"), QStringLiteral("long notes in URW Gothic"),
+                                 QStringLiteral("long notes ended by CR LF")};
     struct Run {
         const char* name;
         const char* chosen;
@@ -1064,8 +1066,17 @@ void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
         || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         QSKIP("needs pdftotext and pdftoppm (poppler-utils) to read and render the printed pages");
     // Items with a picture, a rating and a barcode: one a page, or a list whose items go on over
-    // the page ends; or three items whose middle one's notes fill pages, so that pages begin inside it.
-    const bool longNotes = layout == QLatin1String("long notes");
+    // the page ends; or three items whose middle one's notes fill pages, so that pages begin inside
+    // it: at rows of a wrapped line, also in a font whose leading is above 0, and at lines ended by
+    // CR LF.
+    const bool longNotes = layout.startsWith(QLatin1String("long notes"));
+    const bool crlf = layout == QLatin1String("long notes ended by CR LF");
+    if (layout == QLatin1String("long notes in URW Gothic")) {
+        const int font = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf"));
+        QVERIFY2(QFontDatabase::applicationFontFamilies(font).contains(QStringLiteral("URW Gothic")),
+                 "needs the URW fonts (fonts-urw-base35)");
+        CorePreferences::SetPrefsValue(QStringLiteral("PrintSyleFieldFont"), QStringLiteral("URW Gothic"));
+    }
     const bool list = layout == QLatin1String("list of 30");
     const int items = list ? 30 : longNotes ? 3 : 4;
     QList<std::shared_ptr<TK3Record>> books;
@@ -1083,7 +1094,8 @@ void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
             QStringList lines;
             for (int line = 1; line <= 130; ++line)
                 lines.append(QStringLiteral("Note line %1 of the long item").arg(line));
-            book->AdditionalNotes = lines.join(QLatin1Char('\n'));
+            book->AdditionalNotes = crlf ? lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")
+                                         : lines.join(QLatin1Char('\n'));
         }
         books.append(book);
     }
@@ -1099,6 +1111,8 @@ void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
     w->chkOneItemPerPage->setChecked(!list && !longNotes);
     w->chkPrintImageIncludePicture->setChecked(layout != QLatin1String("one a page, no picture"));
     w->chkPrintHugeItemImage->setChecked(layout == QLatin1String("one a page, huge picture"));
+    if (layout == QLatin1String("long notes in URW Gothic"))
+        QCOMPARE(w->popPrintFontField->currentText(), QStringLiteral("URW Gothic"));
 
     // The print of one copy in order, read once for the rows of the layout.
     if (!oneCopyPrints.contains(layout)) {
