@@ -390,6 +390,8 @@ private:
         std::function<QDateTime()> previousClock;
         LibraryContents::CollectionPtr feeOwing, anyField;
         int builds = 0;
+        QTemporaryDir folder;
+        FolderItem file;
     };
     std::unique_ptr<DayLibrary> dayLibrary;
     static bool dayTableRunning()
@@ -2157,6 +2159,7 @@ void tst_LoanViewsFollowLending::buildDayLibrary()
 {
     dayLibrary = std::make_unique<DayLibrary>();
     DayLibrary& day = *dayLibrary;
+    day.file = FolderItem(day.folder.filePath(QStringLiteral("Across the day.tk3")));
     day.previousClock = TK3BorrowRecord::SetClockQOZ([&day] { return day.now; });
     lent.reset();
     kept.reset();
@@ -2240,6 +2243,10 @@ void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh_dat
                     row(view, display, reads, "London to Berlin", oneDay);
                 }
             }
+    // The sort a user's header clicks chose (largest first after two clicks).
+    for (const char* view : {"All Items", "Borrowed"})
+        for (const char* clock : {"past midnight", "a day back"})
+            row(view, 0, "fee by header clicks", clock, oneDay);
     for (const char* view : {"All Items", "Borrowed"})
         for (int display = 0; display < 3; ++display)
             for (const char* reads : {"search fee 0.60", "search fee 1.2"}) {
@@ -2320,8 +2327,18 @@ void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh()
     open();
     QCOMPARE(shown->xCurrentlyViewedCollectionRef->UniqueID, uid);
     const bool byFee = reads.startsWith(QLatin1String("fee"));
+    const bool clicked = reads == QLatin1String("fee by header clicks");
     LibraryWindowFixture::ShowSortedBy(*shown, {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(fee, 100)},
-                                       byFee ? fee : QStringLiteral("Title"), reads.contains(QLatin1String("largest")) ? -1 : 1);
+                                       byFee && !clicked ? fee : QStringLiteral("Title"),
+                                       reads.contains(QLatin1String("largest")) ? -1 : 1);
+    if (clicked) {
+        QHeaderView* header = list->header();
+        for (int click = 0; click < 2; ++click)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+        QCOMPARE(list->SortedColumn(), qint64(1));
+        QCOMPARE(list->ColumnSortDirection(1), qint64(-1));
+    }
     QCOMPARE(shown->DisplayMode(), qint64(display));
     FlowView* flow = displays->CoverFlow();
     GalleryViewCanvas* gallery = displays->Gallery();
@@ -2331,6 +2348,8 @@ void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh()
         QStringList rows, selection;
         QString count;
         qint64 badge = -1, scroll = 0;
+        // The list's sort as its header shows it.
+        qint64 sortColumn = -1, sortDirection = 0;
     };
     SidebarListbox* sidebar = window->wCollections->lstCollections();
     const auto settle = [&] {
@@ -2356,6 +2375,8 @@ void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh()
             if (const auto collection = window->wCollections->RowCollection(row); collection && collection->UniqueID == uid)
                 now.badge = sidebar->RowCountBoxValue(row).toLongLong();
         now.scroll = display == 0 ? list->ScrollPosition() : display == 1 ? gallery->ScrollPosition() : 0;
+        now.sortColumn = list->SortedColumn();
+        now.sortDirection = now.sortColumn >= 0 ? list->ColumnSortDirection(now.sortColumn) : 0;
         return now;
     };
     // The records selected, where the view shows them (the cover flow's first of them in front),
@@ -2388,7 +2409,15 @@ void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh()
         QCOMPARE(before.selection, selected);
     else
         QCOMPARE(before.selection, selected.isEmpty() ? before.rows.mid(0, 1) : selected.mid(0, 1));
-    window->SetContentsChanged(false);
+    // Saved, as a user saves it (the view's sort read back into its collection first).
+    QVERIFY(window->SaveDocument(day.file, false));
+    QVERIFY(!window->ContentsChanged());
+    const auto fileBytes = [&day] {
+        QFile file(day.file.nativePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray saved = fileBytes();
+    QVERIFY(!saved.isEmpty());
     day.builds = 0;
 
     const bool newDay = clock != QLatin1String("same day");
@@ -2404,6 +2433,7 @@ void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh()
     const Shown after = capture();
     const int builds = day.builds;
     QCOMPARE(window->ContentsChanged(), false);
+    QVERIFY(fileBytes() == saved);
     QCOMPARE(shown->CurrentSearchProvider(), searchScope);
     QCOMPARE(shown->SearchText(), searchText);
 
@@ -2416,6 +2446,10 @@ void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh()
     QCOMPARE(after.badge, fresh.badge);
     QCOMPARE(after.selection, fresh.selection);
     QCOMPARE(after.scroll, fresh.scroll);
+    QCOMPARE(after.sortColumn, before.sortColumn);
+    QCOMPARE(after.sortDirection, before.sortDirection);
+    QCOMPARE(fresh.sortColumn, before.sortColumn);
+    QCOMPARE(fresh.sortDirection, before.sortDirection);
     const bool membersChange = view == QLatin1String("Overdue") || view == QLatin1String("fee owing") || view == QLatin1String("any field");
     const bool readsTheDay = membersChange || byFee || (searched && searchScope == fee);
     QCOMPARE(builds > 0, newDay && readsTheDay);
