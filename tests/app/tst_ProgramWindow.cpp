@@ -4121,6 +4121,7 @@ void tst_ProgramWindow::overdueShownAcrossMidnightListsWhatItsBadgeCounts()
     QVERIFY(setClock("@2026-12-30 23:59:50 x10"));
     const QString booksAfterTheTick = covers(
         waitForPicture(library.id, [&](const QImage& shot) { return covers(shot) == QLatin1String("yellow, blue"); }, kAppears));
+    QCOMPARE(booksAfterTheTick, QStringLiteral("yellow, blue"));
 
     // Overdue in the gallery, its yellow cover clicked; past the next midnight Due 31 (green) joins it,
     // and the yellow cover is still framed as selected.
