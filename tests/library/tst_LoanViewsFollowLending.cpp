@@ -2454,6 +2454,15 @@ void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh()
     const bool readsTheDay = membersChange || byFee || (searched && searchScope == fee);
     QCOMPARE(builds > 0, newDay && readsTheDay);
     QVERIFY(builds <= 1);
+
+    // A build the user asks for (as a search or View > Sort By asks) gives the gallery no selection
+    // back and puts the cover flow's first cover in front, as the switch of collection did.
+    if (display != 0) {
+        shown->Reload(true);
+        const Shown reloaded = capture();
+        QCOMPARE(reloaded.rows, fresh.rows);
+        QCOMPARE(reloaded.selection, display == 1 ? QStringList() : fresh.rows.mid(0, 1));
+    }
 }
 
 QTEST_MAIN(tst_LoanViewsFollowLending)
