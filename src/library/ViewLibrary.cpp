@@ -38,6 +38,7 @@
 #include "wndLibrary.h"
 
 #include <QItemSelection>
+#include <QScopeGuard>
 
 #include <QAction>
 #include <QApplication>
@@ -292,6 +293,9 @@ struct ViewLibrary::SortKey {
 // The working state of one reload, dropped at its end.
 struct ViewLibrary::ReloadState {
     bool sameCollection = false;
+    // The gallery's selection and the cover flow's front cover are given back too (the day's
+    // rebuild), not only the list's selection.
+    bool giveBackDisplaySelection = false;
     QSet<QString> selectedItemIDs;
     QSet<QString> selectedBorrowerIDs;
     QSet<const TK3Record*> selectedItems; // the selected items themselves
@@ -512,13 +516,33 @@ void ViewLibrary::FollowTheDay()
 {
     if (mReloading || !mDayShown.isValid() || ViewCollections::Today() == mDayShown)
         return;
-    if (xCurrentlyViewedCollectionRef && ViewCollections::MembersChangeWithTheDay(*xCurrentlyViewedCollectionRef)) {
+    if (ChangesWithTheDay()) {
+        mFollowingTheDay = true;
+        const auto done = qScopeGuard([this] { mFollowingTheDay = false; });
         Reload(true);
         return;
     }
     mDayShown = ViewCollections::Today();
     // The rows stay; the fees owed their cells show are worked out again as they are painted.
     mList->viewport()->update();
+}
+
+bool ViewLibrary::ChangesWithTheDay() const
+{
+    const TK3Collection* coll = xCurrentlyViewedCollectionRef.get();
+    if (!coll)
+        return false;
+    if (ViewCollections::MembersChangeWithTheDay(*coll))
+        return true;
+    if (DisplayMode() == 0) {
+        const qint64 column = mList->SortedColumn();
+        if (column >= 0 && column < coll->Columns.size() && column < mList->ColumnCount()
+            && ItemFieldValues::ReadsTheDay(coll->Columns.at(column).DataProvider))
+            return true;
+    } else if (ItemFieldValues::ReadsTheDay(coll->SortedColumnProvider)) {
+        return true;
+    }
+    return !mSearchText.isEmpty() && ItemFieldValues::ReadsTheDay(mSearchProvider);
 }
 
 qint64 ViewLibrary::DisplayMode() const
@@ -602,6 +626,7 @@ void ViewLibrary::ReloadOnce(bool saveColumnWidths)
         return;
     xCurrentlyViewedCollectionRef = collection;
     state.sameCollection = collection->UniqueID == previousID;
+    state.giveBackDisplaySelection = mFollowingTheDay && state.sameCollection;
 
     mEmptyTrash->setVisible(collection->UniqueID == QLatin1String("TRASH"));
     mHeaderBar->SetCaption(collection->Name);
@@ -1088,6 +1113,8 @@ void ViewLibrary::FillList(ReloadState& state)
             hooks.Fill(rows, mLentItemKeys, coll.FontSize, coll.SortedColumnProvider);
         if (mode == 1 && state.sameCollection && GalleryHooks.SetScrollPosition)
             GalleryHooks.SetScrollPosition(state.savedVertical);
+        if (mode == 1 && state.giveBackDisplaySelection)
+            GiveBackDisplaySelection(state, mode);
     } else {
         // The list keeps each row's tag only, an index into mRecords: the cells are made from the
         // record when they are painted or read. Only the sort column's values are worked out here.
@@ -1162,8 +1189,41 @@ void ViewLibrary::FillList(ReloadState& state)
     }
     if (CoverFlowHooks.SetScrollPosition)
         CoverFlowHooks.SetScrollPosition(0);
+    if (mode == 2 && state.giveBackDisplaySelection)
+        GiveBackDisplaySelection(state, mode);
     UpdateIcons();
     UpdateCount();
+}
+
+void ViewLibrary::GiveBackDisplaySelection(const ReloadState& state, qint64 mode)
+{
+    if (state.selectedItemIDs.isEmpty() && state.selectedBorrowerIDs.isEmpty())
+        return;
+    if (mode == 1) {
+        // Every cover of a record still shown, in one selection change; the scroll stays.
+        if (GalleryHooks.SelectUIDs)
+            GalleryHooks.SelectUIDs(state.selectedItemIDs.values(), state.selectedBorrowerIDs.values());
+        return;
+    }
+    if (mode != 2 || !CoverFlowHooks.Records || !CoverFlowHooks.ShowInFront)
+        return;
+    // The record that stood in front, found by identity first and then by ID; the first cover
+    // stays in front where it is no longer shown.
+    const QList<LibraryRecordRef> shown = CoverFlowHooks.Records(false);
+    qint64 byID = -1;
+    for (qint64 i = 0; i < shown.size(); ++i) {
+        const LibraryRecordRef& ref = shown.at(i);
+        if (ref.item && state.selectedItems.contains(ref.item.get())) {
+            CoverFlowHooks.ShowInFront(i);
+            return;
+        }
+        if (byID < 0
+            && ((ref.item && state.selectedItemIDs.contains(ref.item->UniqueID))
+                || (ref.borrower && state.selectedBorrowerIDs.contains(ref.borrower->UniqueID))))
+            byID = i;
+    }
+    if (byID >= 0)
+        CoverFlowHooks.ShowInFront(byID);
 }
 
 // ---------------------------------------------------------------- search band
@@ -1316,7 +1376,7 @@ bool ViewLibrary::PlaceChangedRows(const QList<LibraryContents::ItemPtr>& items,
 {
     // The fee owed grows with the days: after midnight the rows that did not change are no longer
     // in the order the last sort left them, so only a whole sort puts the changed ones right.
-    if (key == QLatin1String("BorrowLateFeeCalculated"))
+    if (ItemFieldValues::ReadsTheDay(key))
         return false;
     const qint64 n = mList->ListCount();
     if (items.isEmpty() || n < 2 || double(items.size()) * std::log2(double(n)) >= double(n))

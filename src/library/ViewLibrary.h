@@ -77,12 +77,18 @@ public:
     // Rebuilds the view from the viewed collection. With saveColumnWidths the list's widths and
     // sort column are first written into the collection viewed until now.
     void Reload(bool saveColumnWidths);
-    // Once a day has begun since the view was built (ViewCollections::Today): a collection whose
-    // members change with the day is built again as Reload builds it, its selection kept on the
-    // rows still members, its sort and scroll kept; any other view paints its figures worked out
-    // from today (the late fee owing) anew. Nothing while a build is under way, which reads
-    // today's loans itself.
+    // Once a day has begun since the view was built (ViewCollections::Today): a view that changes
+    // with the day (ChangesWithTheDay) is built again as Reload builds it, its selection given back
+    // on the records still shown in every display mode (the front cover in the cover flow), its
+    // sort and scroll kept; any other view paints its figures worked out from today (the late fee
+    // owing) anew. Nothing while a build is under way, which reads today's loans itself.
     void FollowTheDay();
+    // Whether what the view shows would be worked out otherwise on another day with no change to
+    // the library: its collection's members (ViewCollections::MembersChangeWithTheDay), its order
+    // (the list's sort column as its header shows it; the collection's sort key in the gallery and
+    // the cover flow) or its search (a text scoped to one field) read a field worked out from
+    // today (ItemFieldValues::ReadsTheDay).
+    bool ChangesWithTheDay() const;
     // Writes the list's column widths and sorting back into the viewed collection; column is the
     // pressed column, or -2 for the list's current sort column. Marks the document changed when
     // anything differed.
@@ -195,6 +201,9 @@ public:
         // Selects exactly the items and borrowers of these IDs (matched without regard to case),
         // announcing one selection change; nothing else is scrolled or changed.
         std::function<void(const QStringList& itemUIDs, const QStringList& borrowerUIDs)> SelectUIDs;
+        // The cover flow: puts the record at this index (of Records(false)) in front at once, with
+        // no animation.
+        std::function<void(qint64 index)> ShowInFront;
     };
     DisplayHooks GalleryHooks;
     DisplayHooks CoverFlowHooks;
@@ -228,6 +237,9 @@ private:
     void KeepDuplicates(ReloadState& state) const;
     void FilterBySearch(ReloadState& state);
     void FillList(ReloadState& state);
+    // The day's rebuild: the gallery's covers of the records selected before, or the cover flow's
+    // record in front before, selected or put in front again where they are still shown.
+    void GiveBackDisplaySelection(const ReloadState& state, qint64 mode);
     void RefreshLentItemKeys();
     LibraryContents::CollectionPtr SidebarSelection() const;
     // The text of a list cell: row tag (an index into mRecords) and column; what the list asks for
@@ -294,6 +306,9 @@ private:
     bool mReloading = false;
     // The day the view was built or last followed (FollowTheDay); null before the first build.
     QDate mDayShown;
+    // Set while FollowTheDay rebuilds the view: the rebuild gives the selection back in every
+    // display mode, where a reload the user asked for gives it back in the list alone.
+    bool mFollowingTheDay = false;
     bool mReloadAgain = false;
     bool mReloadAgainSaves = false;
 };

@@ -217,6 +217,15 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         return summary;
     };
     gh.UpdateIcons = [this] { UpdateIcons(1); };
+    gh.SelectUIDs = [this](const QStringList& itemUIDs, const QStringList& borrowerUIDs) {
+        const auto key = [](const QString& uid) { return uid.toCaseFolded(); };
+        QSet<QString> items, borrowers;
+        for (const QString& uid : itemUIDs)
+            items.insert(key(uid));
+        for (const QString& uid : borrowerUIDs)
+            borrowers.insert(key(uid));
+        SelectRecords(items, borrowers, key);
+    };
 
     ViewLibrary::DisplayHooks& ch = view->CoverFlowHooks;
     ch.Clear = [this] {
@@ -251,6 +260,12 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         return selectedOnly ? (mCoverFlow->CurrentItem() ? 1 : 0) : mCoverFlow->Count();
     };
     ch.UpdateIcons = [this] { UpdateIcons(2); };
+    ch.ShowInFront = [this](qint64 index) {
+        if (!mCoverFlow || index < 0 || index >= mCoverFlow->Count())
+            return;
+        mCoverFlow->CancelAnimation();
+        mCoverFlow->SetScrollPosition(mCoverFlow->ScrollStep() * index);
+    };
 
     view->KillThread_List_IconGetterHook = [this] { KillLoaders(); };
 }

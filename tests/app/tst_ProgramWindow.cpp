@@ -4002,13 +4002,55 @@ static QString fakeClockLibrary()
     return QString();
 }
 
-// Two open loans fall due on 28 and 29 December 2026 and a movie stays home; the program's own
-// clock (libfaketime, from a file the test rewrites) runs in London on the evening of 29
-// December. Overdue clicked in the sidebar: its badge 1, one row, "1 item" in the header bar. The
-// clock put at 23:59:50 passes midnight, and the one-minute day tick after it turns the badge to 2:
-// the view beside it then lists the two rows and says "2 items". The badges and the header bar's
-// counts are read against the ones the window itself shows for Books (two books) and Movies (one
-// movie) when they are selected.
+// The covers of the midnight step, each one flat colour.
+static const QColor kYellow(230, 200, 40), kBlue(40, 80, 200), kGreen(40, 160, 60);
+
+// The box around the pixels of a picture close to the colour; empty where fewer than 200 are.
+static QRect coverBounds(const QImage& image, const QColor& colour)
+{
+    int left = image.width(), top = image.height(), right = -1, bottom = -1, n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) < 12 && qAbs(c.green() - colour.green()) < 12
+                && qAbs(c.blue() - colour.blue()) < 12) {
+                left = qMin(left, x);
+                top = qMin(top, y);
+                right = qMax(right, x);
+                bottom = qMax(bottom, y);
+                ++n;
+            }
+        }
+    return n < 200 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The covers a picture of shelves shows, by colour, in reading order (shelf by shelf, then left
+// to right).
+static QString coverOrder(const QImage& shelves)
+{
+    QList<QPair<qint64, QString>> shown;
+    for (const auto& [name, colour] : {std::pair{"yellow", kYellow}, std::pair{"blue", kBlue}, std::pair{"green", kGreen}}) {
+        const QRect box = coverBounds(shelves, colour);
+        if (!box.isEmpty())
+            shown.append({qint64(box.center().y() / 80) * 100000 + box.center().x(), QString::fromLatin1(name)});
+    }
+    std::sort(shown.begin(), shown.end());
+    QStringList names;
+    for (const auto& cover : std::as_const(shown))
+        names << cover.second;
+    return names.join(QStringLiteral(", "));
+}
+
+// Two open loans of books fall due on 28 and 29 December 2026, one of software on 31 December, and
+// a movie stays home; the program's own clock (libfaketime, from a file the test rewrites) runs in
+// London on the evening of 29 December. Overdue clicked in the sidebar: its badge 1, one row, "1
+// item" in the header bar. The clock put at 23:59:50 passes midnight, and the one-minute day tick
+// after it turns the badge to 2: the view beside it then lists the two rows and says "2 items".
+// The badges and the header bar's counts are read against the ones the window itself shows for
+// Books (two books) and Movies (one movie) when they are selected. Then in the gallery: the books,
+// on shelves that ascend by the fee owed, shown across the next midnight, stand cover for cover as
+// a start at 00:05 shows them; and a cover selected in Overdue is still selected after the tick
+// of the midnight after that.
 void tst_ProgramWindow::overdueShownAcrossMidnightListsWhatItsBadgeCounts()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -4025,19 +4067,46 @@ void tst_ProgramWindow::overdueShownAcrossMidnightListsWhatItsBadgeCounts()
         borrower->LastName = QStringLiteral("Lee");
         borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
         document.AddBorrower(borrower);
-        for (const int due : {28, 29}) {
-            auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
-            book->Title = QStringLiteral("Due %1").arg(due);
+        // Due 28 (a yellow cover, 0.50 a day) and Due 29 (blue, 0.75) are books; Due 31 (green, 0.10) is
+        // software, so that the books stay two.
+        const struct {
+            int due;
+            qint64 kind;
+            double fee;
+            QColor cover;
+        } lent[] = {{28, TK3Record::KindBook, 0.5, kYellow}, {29, TK3Record::KindBook, 0.75, kBlue},
+                    {31, TK3Record::KindSoftware, 0.1, kGreen}};
+        for (const auto& row : lent) {
+            auto book = std::make_shared<TK3Record>(row.kind);
+            book->Title = QStringLiteral("Due %1").arg(row.due);
             book->UniqueID = document.GenerateNewUIDItem();
+            QImage cover(120, 160, QImage::Format_RGB32);
+            cover.fill(row.cover);
+            book->AssignNewImage(cover);
             document.AddItem(book);
             auto loan = std::make_shared<TK3BorrowRecord>();
             loan->UniqueID = document.GenerateNewUIDBorrowRecord();
             loan->ParentItemUID = book->UniqueID;
             loan->ParentBorrowerUID = borrower->UniqueID;
             loan->DateBorrowed = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
-            loan->DateDue = QDateTime(QDate(2026, 12, due), QTime(12, 0));
+            loan->DateDue = QDateTime(QDate(2026, 12, row.due), QTime(12, 0));
+            loan->LateFeePerDay = row.fee;
             document.AddBorrowRecord(loan);
         }
+        // Books on shelves that ascend by the fee owed; Overdue by title.
+        bool books = false, overdue = false;
+        for (const auto& collection : document.xCollections()) {
+            if (collection->UniqueID == QLatin1String("BOOKS")) {
+                collection->SortedColumnProvider = QStringLiteral("BorrowLateFeeCalculated");
+                collection->SortedColumnDirection = 1;
+                books = true;
+            } else if (collection->UniqueID == QLatin1String("OVERDUE")) {
+                collection->SortedColumnProvider = QStringLiteral("Title");
+                collection->SortedColumnDirection = 1;
+                overdue = true;
+            }
+        }
+        QVERIFY(books && overdue);
         auto movie = std::make_shared<TK3Record>(TK3Record::KindMovie);
         movie->Title = QStringLiteral("Alien");
         movie->UniqueID = document.GenerateNewUIDItem();
@@ -4144,6 +4213,76 @@ void tst_ProgramWindow::overdueShownAcrossMidnightListsWhatItsBadgeCounts()
     const QImage shownOnThe30th =
         waitForPicture(library.id, [&](const QImage& shot) { return overdueShows(shot) == today; }, kAppears);
     QCOMPARE(overdueShows(shownOnThe30th), today);
+
+    // The gallery, whose shelves ascend by the fee owed: on the 30th Due 29 ($0.75, blue) stands
+    // before Due 28 ($1.00, yellow); on the 31st both owe $1.50 and stand in the library's order, yellow
+    // first, as a start on the 31st shows them.
+    const QRect shelves(190, 40, library.width - 190, library.height - 100);
+    const auto covers = [&shelves](const QImage& shot) { return coverOrder(shot.copy(shelves)); };
+    // View > as Gallery (Ctrl+2): the shelves take the list's place.
+    const auto showAsGallery = [&](const XWindow& window) {
+        const auto shelved = [](const QImage& shot) { return shelfPixels(shot) >= 50; };
+        return gesture(
+            window.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+2")}); },
+            [&] { return shelved(waitForPicture(window.id, shelved, kPerTry)); });
+    };
+    // Clicks a sidebar row: the covers the shelves then show, once they are the ones expected.
+    const auto clickCollection = [&](const XWindow& window, int row, const QString& order) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("70"),
+                 QString::number(row), QStringLiteral("click"), QStringLiteral("1")});
+        return covers(waitForPicture(window.id, [&](const QImage& shot) { return covers(shot) == order; }, kAppears));
+    };
+    QVERIFY2(showAsGallery(library), "View > as Gallery did not show the shelves");
+    QCOMPARE(clickCollection(library, kBooks, QStringLiteral("blue, yellow")), QStringLiteral("blue, yellow"));
+    QVERIFY(setClock("@2026-12-30 23:59:50 x10"));
+    const QString booksAfterTheTick = covers(
+        waitForPicture(library.id, [&](const QImage& shot) { return covers(shot) == QLatin1String("yellow, blue"); }, kAppears));
+    QCOMPARE(booksAfterTheTick, QStringLiteral("yellow, blue"));
+
+    // Overdue in the gallery, its yellow cover clicked; past the next midnight Due 31 (green) joins it,
+    // and the yellow cover is still framed as selected.
+    QCOMPARE(clickCollection(library, kOverdue, QStringLiteral("yellow, blue")), QStringLiteral("yellow, blue"));
+    const QImage unselected = settledPicture(library.id);
+    const QRect yellow = coverBounds(unselected.copy(shelves), kYellow).translated(shelves.topLeft());
+    QVERIFY(!yellow.isEmpty());
+    const QRect frame = yellow.adjusted(-16, -16, 16, 16);
+    QImage selected;
+    gesture(
+        library.id,
+        [&] {
+            return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                            QString::number(yellow.center().x()), QString::number(yellow.center().y()), QStringLiteral("click"),
+                            QStringLiteral("1")});
+        },
+        [&] {
+            selected = waitForPicture(
+                library.id, [&](const QImage& shot) { return shot.copy(frame) != unselected.copy(frame); }, kPerTry);
+            return selected.copy(frame) != unselected.copy(frame);
+        });
+    QVERIFY2(selected.copy(frame) != unselected.copy(frame), "a click on the yellow cover did not select it");
+    QVERIFY(setClock("@2026-12-31 23:59:50 x10"));
+    const QImage joined = waitForPicture(
+        library.id, [&](const QImage& shot) { return covers(shot) == QLatin1String("yellow, blue, green"); }, kAppears);
+    QCOMPARE(covers(joined), QStringLiteral("yellow, blue, green"));
+    const QImage afterTheTick = settledPicture(library.id);
+    QVERIFY2(afterTheTick.copy(frame) == selected.copy(frame), "the yellow cover is no longer selected after the tick");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+
+    // The books' shelves of a start at 00:05 on the 31st, cover for cover.
+    QVERIFY(setClock("@2026-12-31 00:05:00 x10"));
+    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(), onTheClock);
+    QVERIFY(program);
+    const XWindow fresh = waitForWindow(
+        [](const XWindow& w) {
+            return w.title.startsWith(QLatin1String("Lent Over New Year")) && w.width > 200 && w.height > 150;
+        },
+        kAppears);
+    QVERIFY2(!fresh.id.isEmpty(), "the library window did not appear again");
+    QVERIFY2(showAsGallery(fresh), "View > as Gallery did not show the shelves");
+    const QString booksOfAStart = clickCollection(fresh, kBooks, QStringLiteral("yellow, blue"));
+    QCOMPARE(booksAfterTheTick, booksOfAStart);
+    QCOMPARE(booksOfAStart, QStringLiteral("yellow, blue"));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }

@@ -38,6 +38,7 @@
 #include "ToolbandSearchBarQOZ.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "ViewLibraryDisplays.h"
 #include "wndConfirmBorrow.h"
 #include "wndBorrowerDetails.h"
 #include "wndConfirmReturnMultipleItems.h"
@@ -97,6 +98,9 @@ private slots:
     void storedDatesGoBackAsRead();
     void dateRowOfAnyCodeKeepsItsText_data();
     void dateRowOfAnyCodeKeepsItsText();
+    void aViewShownAcrossTheDayIsTheViewOpenedAfresh_data();
+    void aViewShownAcrossTheDayIsTheViewOpenedAfresh();
+    void cleanupTestCase();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -379,6 +383,24 @@ private:
         return true;
     }
 
+    // The library of the day's views, built once for every row of its table (a window shown and
+    // loaded is the costly part): the loans' clock, the smart collections and the count of builds.
+    struct DayLibrary {
+        QDateTime now;
+        std::function<QDateTime()> previousClock;
+        LibraryContents::CollectionPtr feeOwing, anyField;
+        int builds = 0;
+        QTemporaryDir folder;
+        FolderItem file;
+    };
+    std::unique_ptr<DayLibrary> dayLibrary;
+    static bool dayTableRunning()
+    {
+        return qstrcmp(QTest::currentTestFunction(), "aViewShownAcrossTheDayIsTheViewOpenedAfresh") == 0;
+    }
+    void buildDayLibrary();
+    void tearDown();
+
     NoPreferencesHost preferencesHost;
     QPointer<wndPreferences> preferences;
     std::unique_ptr<QTemporaryDir> amountsFolder;
@@ -387,6 +409,9 @@ private:
 
 void tst_LoanViewsFollowLending::init()
 {
+    // The day's table keeps its library from row to row.
+    if (dayLibrary && dayTableRunning())
+        return;
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
     CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
@@ -429,6 +454,24 @@ void tst_LoanViewsFollowLending::init()
 
 void tst_LoanViewsFollowLending::cleanup()
 {
+    if (dayLibrary && dayTableRunning())
+        return;
+    tearDown();
+}
+
+void tst_LoanViewsFollowLending::cleanupTestCase()
+{
+    if (dayLibrary)
+        tearDown();
+}
+
+void tst_LoanViewsFollowLending::tearDown()
+{
+    if (dayLibrary) {
+        TK3BorrowRecord::SetClockQOZ(dayLibrary->previousClock);
+        window.reset();
+        dayLibrary.reset();
+    }
     for (wndConfirmBorrow* checkOut : wndConfirmBorrow::OpenWindows())
         delete checkOut;
     for (wndConfirmReturnMultipleItems* back : wndConfirmReturnMultipleItems::OpenWindows())
@@ -2102,6 +2145,323 @@ void tst_LoanViewsFollowLending::dateRowOfAnyCodeKeepsItsText()
         QCOMPARE(row.isNull(), saved.isNull());
         if (!saved.isNull())
             QCOMPARE(row.toString(), QStringLiteral("'%1' 38").arg(saved));
+    }
+}
+
+// The library of the day's table, in Europe/London: Ann holds "Tie 28" (due 28 December, 0.75 a
+// day), "Tie 27" (due 27 December, 0.50), "Ten days" (due 19 December, 0.10), "One day" (due 28
+// December, 0.60) and "Due today" (due 29 December, 0.75); "Not lent", thirty shelved books and a
+// movie are not lent. A smart collection of the fee owing over 0.50, and one of any field
+// starting with "$1". On 29 December Tie 27 and Ten days owe $1.00, Tie 28 $0.75; on 30 December
+// both ties owe $1.50, so that a sort from the day before leaves them in another order than the
+// library's.
+void tst_LoanViewsFollowLending::buildDayLibrary()
+{
+    dayLibrary = std::make_unique<DayLibrary>();
+    DayLibrary& day = *dayLibrary;
+    day.file = FolderItem(day.folder.filePath(QStringLiteral("Across the day.tk3")));
+    day.previousClock = TK3BorrowRecord::SetClockQOZ([&day] { return day.now; });
+    lent.reset();
+    kept.reset();
+    byBorrower.reset();
+    window = std::make_unique<wndLibrary>();
+    window->LoadFile(FolderItem());
+    ann = std::make_shared<TK3BorrowerAccount>();
+    ann->UniqueID = doc().GenerateNewUIDBorrowerAccount();
+    ann->FirstName = QStringLiteral("Ann");
+    ann->LastName = QStringLiteral("Lee");
+    doc().AddBorrower(ann);
+    const auto add = [&](const QString& title, qint64 kind = TK3Record::KindBook) {
+        auto item = std::make_shared<TK3Record>(kind);
+        item->UniqueID = doc().GenerateNewUIDItem();
+        item->Title = title;
+        doc().AddItem(item);
+        return item;
+    };
+    const struct {
+        const char* title;
+        int due;
+        double fee;
+    } loans[] = {{"Tie 28", 28, 0.75}, {"Tie 27", 27, 0.5}, {"Ten days", 19, 0.1}, {"One day", 28, 0.6}, {"Due today", 29, 0.75}};
+    for (const auto& row : loans) {
+        const LibraryContents::LoanPtr loan =
+            addLoan(add(QString::fromLatin1(row.title)), ann, QDateTime(QDate(2026, 11, 20), QTime(12, 0)));
+        loan->DateDue = QDateTime(QDate(2026, 12, row.due), QTime(12, 0));
+        loan->LateFeePerDay = row.fee;
+    }
+    add(QStringLiteral("Not lent"));
+    for (int n = 1; n <= 30; ++n)
+        add(QStringLiteral("Shelf %1").arg(n, 2, 10, QLatin1Char('0')));
+    add(QStringLiteral("Not a book"), TK3Record::KindMovie);
+    const auto smart = [&](const QString& name, const TK3CollectionCondition& rule) {
+        auto collection = std::make_shared<TK3Collection>(name);
+        collection->UniqueID = doc().GenerateNewUIDCollection();
+        collection->SmartCollection = true;
+        collection->Conditions = {rule};
+        doc().AddCollection(collection);
+        return collection;
+    };
+    day.feeOwing = smart(QStringLiteral("Owing"), TK3CollectionCondition(QStringLiteral("BorrowLateFeeCalculated"),
+                                                                         TK3CollectionCondition::GreaterThan, QStringLiteral("0.5")));
+    day.anyField = smart(QStringLiteral("Any field $1"),
+                         TK3CollectionCondition(QStringLiteral("kAbsValSearchOptionEverywhere"),
+                                                TK3CollectionCondition::StartsWith, QStringLiteral("$1")));
+    // Every build of the view, whatever its display, stops the picture loaders first.
+    ViewLibrary* view = window->wLibrary;
+    view->KillThread_List_IconGetterHook = [&day, stop = view->KillThread_List_IconGetterHook] {
+        ++day.builds;
+        if (stop)
+            stop();
+    };
+    window->wCollections->Setup();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(window->FullyLoaded && window->HasDoneStep2Finalization);
+}
+
+void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("display"); // 0 the list, 1 the gallery, 2 the cover flow
+    QTest::addColumn<QString>("reads"); // what of the view's order and search reads the day
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QStringList>("selected"); // the titles selected (in front) before the tick
+    const char* displays[] = {"list", "gallery", "cover flow"};
+    const auto row = [&](const char* view, int display, const char* reads, const char* clock, const QStringList& selected) {
+        QTest::addRow("%s, %s, %s, %s, %s", view, displays[display], reads, clock,
+                      selected.isEmpty() ? "nothing selected" : qPrintable(selected.join(QLatin1Char('+'))))
+            << QString::fromLatin1(view) << display << QString::fromLatin1(reads) << QString::fromLatin1(clock) << selected;
+    };
+    const QStringList oneDay{QStringLiteral("One day")}, tenDays{QStringLiteral("Ten days")};
+    // Views whose members do not change with the day, sorted by the fee owed or searched in it.
+    for (const char* view : {"All Items", "Borrowed", "Books"})
+        for (int display = 0; display < 3; ++display)
+            for (const char* reads : {"fee largest first", "fee smallest first"}) {
+                row(view, display, reads, "past midnight", oneDay);
+                if (display == 0) {
+                    row(view, display, reads, "a day back", oneDay);
+                    row(view, display, reads, "London to Berlin", oneDay);
+                }
+            }
+    // The sort a user's header clicks chose (largest first after two clicks).
+    for (const char* view : {"All Items", "Borrowed"})
+        for (const char* clock : {"past midnight", "a day back"})
+            row(view, 0, "fee by header clicks", clock, oneDay);
+    for (const char* view : {"All Items", "Borrowed"})
+        for (int display = 0; display < 3; ++display)
+            for (const char* reads : {"search fee 0.60", "search fee 1.2"}) {
+                const QStringList selected = reads[11] == '0' ? oneDay : QStringList();
+                row(view, display, reads, "past midnight", selected);
+                if (display == 0)
+                    row(view, display, reads, "a day back", selected);
+            }
+    // Nothing of theirs reads the day, or the day stays the same: nothing is built again.
+    for (const char* view : {"All Items", "Borrowed", "Books"})
+        for (int display = 0; display < 3; ++display)
+            row(view, display, "title", "past midnight", oneDay);
+    for (const char* view : {"All Items", "Borrowed"})
+        row(view, 0, "search title day", "past midnight", oneDay);
+    for (const char* view : {"All Items", "Overdue"})
+        for (int display = 0; display < 3; ++display)
+            row(view, display, "fee largest first", "same day", tenDays);
+    // Views whose members change with the day: the selection on the records still members.
+    for (const char* view : {"Overdue", "fee owing", "any field"})
+        for (int display = 0; display < 3; ++display) {
+            for (const char* clock : {"past midnight", "a day back", "London to Berlin"})
+                row(view, display, "title", clock, tenDays);
+            // A day back takes the record out of the view.
+            row(view, display, "fee largest first", "a day back",
+                {qstrcmp(view, "any field") == 0 ? QStringLiteral("Tie 27") : QStringLiteral("One day")});
+            row(view, display, "fee largest first", "past midnight", {});
+        }
+    for (const char* view : {"Overdue", "fee owing"})
+        row(view, 1, "title", "a day back", {QStringLiteral("One day"), QStringLiteral("Ten days")});
+    for (int display = 0; display < 2; ++display)
+        row("Overdue", display, "search fee 1.2", "past midnight", {});
+}
+
+// The view shown when the day changes (past midnight, the clock a day back, the zone moved to
+// Berlin, where it is the next day), or a few seconds later on the same day, against the same view
+// opened afresh then with the same records selected and the same scroll: the same rows in the
+// same order, the same count line, badge, selection and scroll. A view is built again where its
+// members, its order or its search read the day, and nothing else is; the library is not marked
+// changed, and the search band keeps its text and scope.
+void tst_LoanViewsFollowLending::aViewShownAcrossTheDayIsTheViewOpenedAfresh()
+{
+    QFETCH(QString, view);
+    QFETCH(int, display);
+    QFETCH(QString, reads);
+    QFETCH(QString, clock);
+    QFETCH(QStringList, selected);
+    TestSupport::LocalZone london("Europe/London");
+    std::optional<TestSupport::LocalZone> berlin;
+    if (!dayLibrary)
+        buildDayLibrary();
+    QVERIFY(dayLibrary && window && window->isVisible());
+    DayLibrary& day = *dayLibrary;
+    const QDate date(2026, 12, 29);
+    // 23:30 in London, 00:30 in Berlin.
+    day.now = clock == QLatin1String("London to Berlin") ? QDateTime(date, QTime(23, 30), Qt::UTC)
+                                                         : QDateTime(date, QTime(23, 59, 50));
+    ViewLibrary* shown = window->wLibrary;
+    auto* displays = shown->findChild<ViewLibraryDisplays*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(displays);
+    SidebarListbox* list = shown->lstRecords();
+    const QString uid = view == QLatin1String("All Items") ? QStringLiteral("MASTERLIBRARY")
+                        : view == QLatin1String("Borrowed") ? QStringLiteral("BORROWED")
+                        : view == QLatin1String("Books")    ? QStringLiteral("BOOKS")
+                        : view == QLatin1String("Overdue")  ? QStringLiteral("OVERDUE")
+                        : view == QLatin1String("fee owing") ? day.feeOwing->UniqueID
+                                                             : day.anyField->UniqueID;
+    const QString fee = QStringLiteral("BorrowLateFeeCalculated");
+    const bool searched = reads.startsWith(QLatin1String("search"));
+    shown->SetSearchProvider(!searched ? QString() : reads.contains(QLatin1String("fee")) ? fee : QStringLiteral("Title"));
+    shown->SetSearchText(searched ? reads.section(QLatin1Char(' '), -1) : QString());
+    const QString searchScope = shown->CurrentSearchProvider(), searchText = shown->SearchText();
+    window->xConfigWindow.LibraryViewMode = display;
+    // The view opened: from the empty Trash, so that nothing of the row before is given back.
+    const auto open = [&] {
+        window->wCollections->SelectCollectionWithUID(QStringLiteral("TRASH"));
+        window->wCollections->SelectCollectionWithUID(uid);
+    };
+    open();
+    QCOMPARE(shown->xCurrentlyViewedCollectionRef->UniqueID, uid);
+    const bool byFee = reads.startsWith(QLatin1String("fee"));
+    const bool clicked = reads == QLatin1String("fee by header clicks");
+    LibraryWindowFixture::ShowSortedBy(*shown, {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(fee, 100)},
+                                       byFee && !clicked ? fee : QStringLiteral("Title"),
+                                       reads.contains(QLatin1String("largest")) ? -1 : 1);
+    if (clicked) {
+        QHeaderView* header = list->header();
+        for (int click = 0; click < 2; ++click)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+        QCOMPARE(list->SortedColumn(), qint64(1));
+        QCOMPARE(list->ColumnSortDirection(1), qint64(-1));
+    }
+    QCOMPARE(shown->DisplayMode(), qint64(display));
+    FlowView* flow = displays->CoverFlow();
+    GalleryViewCanvas* gallery = displays->Gallery();
+
+    // What the view shows, once the cover flow has laid out its front cover.
+    struct Shown {
+        QStringList rows, selection;
+        QString count;
+        qint64 badge = -1, scroll = 0;
+        // The list's sort as its header shows it.
+        qint64 sortColumn = -1, sortDirection = 0;
+    };
+    SidebarListbox* sidebar = window->wCollections->lstCollections();
+    const auto settle = [&] {
+        if (display == 2) {
+            (void)QTest::qWaitFor([&] { return !flow->AnimationRunning(); });
+            flow->repaint();
+        }
+        QCoreApplication::processEvents();
+    };
+    const auto titles = [](const QList<LibraryRecordRef>& refs) {
+        QStringList out;
+        for (const LibraryRecordRef& ref : refs)
+            out << (ref.item ? ref.item->Title : QString());
+        return out;
+    };
+    const auto capture = [&] {
+        settle();
+        Shown now;
+        now.rows = titles(shown->CurrentRecordRefs(false));
+        now.selection = titles(shown->CurrentRecordRefs(true));
+        now.count = shown->cvsHeaderBar()->TinyCaption();
+        for (qint64 row = 0; row < sidebar->ListCount(); ++row)
+            if (const auto collection = window->wCollections->RowCollection(row); collection && collection->UniqueID == uid)
+                now.badge = sidebar->RowCountBoxValue(row).toLongLong();
+        now.scroll = display == 0 ? list->ScrollPosition() : display == 1 ? gallery->ScrollPosition() : 0;
+        now.sortColumn = list->SortedColumn();
+        now.sortDirection = now.sortColumn >= 0 ? list->ColumnSortDirection(now.sortColumn) : 0;
+        return now;
+    };
+    // The records selected, where the view shows them (the cover flow's first of them in front),
+    // then the scroll.
+    const auto select = [&](const QStringList& wanted, qint64 scroll) {
+        const QList<LibraryRecordRef> refs = shown->CurrentRecordRefs(false);
+        QStringList uids;
+        qint64 front = -1;
+        for (qint64 i = 0; i < refs.size(); ++i)
+            if (refs.at(i).item && wanted.contains(refs.at(i).item->Title)) {
+                uids << refs.at(i).item->UniqueID;
+                if (front < 0)
+                    front = i;
+            }
+        if (display == 2) {
+            // As a click on the cover brings it to the front.
+            if (front >= 0)
+                flow->SetCurrentItem(flow->ItemAtIndex(front));
+        } else if (!uids.isEmpty()) {
+            window->SelectMatchingRecords(uids, {});
+        }
+        if (display == 0)
+            list->SetScrollPosition(scroll);
+        else if (display == 1)
+            gallery->SetScrollPosition(scroll);
+    };
+    select(selected, display == 0 ? 3 : 60);
+    const Shown before = capture();
+    if (display != 2)
+        QCOMPARE(before.selection, selected);
+    else
+        QCOMPARE(before.selection, selected.isEmpty() ? before.rows.mid(0, 1) : selected.mid(0, 1));
+    // Saved, as a user saves it (the view's sort read back into its collection first).
+    QVERIFY(window->SaveDocument(day.file, false));
+    QVERIFY(!window->ContentsChanged());
+    const auto fileBytes = [&day] {
+        QFile file(day.file.nativePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray saved = fileBytes();
+    QVERIFY(!saved.isEmpty());
+    day.builds = 0;
+
+    const bool newDay = clock != QLatin1String("same day");
+    if (clock == QLatin1String("London to Berlin"))
+        berlin.emplace("Europe/Berlin");
+    else if (clock == QLatin1String("a day back"))
+        day.now = day.now.addDays(-1);
+    else
+        day.now = newDay ? QDateTime(date.addDays(1), QTime(0, 0, 5)) : QDateTime(date, QTime(23, 59, 55));
+    auto* tick = window->wCollections->findChild<QTimer*>(QStringLiteral("tmrDayCheck"));
+    QVERIFY(tick);
+    QVERIFY(QMetaObject::invokeMethod(tick, "timeout"));
+    const Shown after = capture();
+    const int builds = day.builds;
+    QCOMPARE(window->ContentsChanged(), false);
+    QVERIFY(fileBytes() == saved);
+    QCOMPARE(shown->CurrentSearchProvider(), searchScope);
+    QCOMPARE(shown->SearchText(), searchText);
+
+    open();
+    // The cover flow always has a record in front: the one in front before, where still shown.
+    select(display == 2 ? before.selection : selected, before.scroll);
+    const Shown fresh = capture();
+    QCOMPARE(after.rows, fresh.rows);
+    QCOMPARE(after.count, fresh.count);
+    QCOMPARE(after.badge, fresh.badge);
+    QCOMPARE(after.selection, fresh.selection);
+    QCOMPARE(after.scroll, fresh.scroll);
+    QCOMPARE(after.sortColumn, before.sortColumn);
+    QCOMPARE(after.sortDirection, before.sortDirection);
+    QCOMPARE(fresh.sortColumn, before.sortColumn);
+    QCOMPARE(fresh.sortDirection, before.sortDirection);
+    const bool membersChange = view == QLatin1String("Overdue") || view == QLatin1String("fee owing") || view == QLatin1String("any field");
+    const bool readsTheDay = membersChange || byFee || (searched && searchScope == fee);
+    QCOMPARE(builds > 0, newDay && readsTheDay);
+    QVERIFY(builds <= 1);
+
+    // A build the user asks for (as a search or View > Sort By asks) gives the gallery no selection
+    // back and puts the cover flow's first cover in front, as the switch of collection did.
+    if (display != 0) {
+        shown->Reload(true);
+        const Shown reloaded = capture();
+        QCOMPARE(reloaded.rows, fresh.rows);
+        QCOMPARE(reloaded.selection, display == 1 ? QStringList() : fresh.rows.mid(0, 1));
     }
 }
 

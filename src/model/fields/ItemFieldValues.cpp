@@ -584,6 +584,11 @@ TK3FieldValue& GetDataProviderValueAsClass_ProcessField(const TK3Record& item, T
     return processField(item, value, raw, armFor(value.DataProvider));
 }
 
+bool ReadsTheDay(const QString& key)
+{
+    return armFor(key).readsTheDay();
+}
+
 bool ContainsString(const TK3Record& item, const QString& text)
 {
     // Callers that ask item after item for the same text reuse one prepared search per thread.

@@ -47,6 +47,11 @@ TK3FieldValue& GetDataProviderValueAsClass_ProcessField(const TK3Record& item, T
 // build one ItemQuickSearch and ask it for each item.
 bool ContainsString(const TK3Record& item, const QString& text);
 
+// Whether the field of the key is worked out from today's date, so that its value (and with it a
+// sort or a search by it) changes when the day changes, with no change to the library: the late
+// fee owing. False for a key that names no field.
+bool ReadsTheDay(const QString& key);
+
 // The variant type code of a value (TK3FieldValue::Kind); KindNone for nil.
 qint64 VariantTypeOf(const QVariant& value);
 
