@@ -43,6 +43,8 @@
 #include "CoreBasicUIMsgBox.h"
 #include "wndBulkEdit.h"
 #include "wndSmartCollection.h"
+#include "wndMusicTrackEdit.h"
+#include "ccMusicTracks.h"
 #include "TimerAutoSave.h"
 #include "ToolbandSearchBarQOZ.h"
 #include "ViewCollections.h"
@@ -681,15 +683,15 @@ void tst_App::autoSaveSaysOnceWhyItHoldsBack()
 
 namespace {
 
-// The names of the collections in the file as SQLite reads them, sorted, less those given (the
-// built-in ones).
-QStringList collectionsBySQLite(const QString& path, const QStringList& besides)
+// The values of the query's first column in the file as SQLite reads them, sorted, less those
+// given (the built-in collections' names, say).
+QStringList columnBySQLite(const QString& path, const char* query, const QStringList& besides = {})
 {
     sqlite3* db = nullptr;
     QStringList names;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT Name FROM Collections", -1, &statement, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK) {
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
                 if (!besides.contains(name))
@@ -701,6 +703,11 @@ QStringList collectionsBySQLite(const QString& path, const QStringList& besides)
     sqlite3_close(db);
     names.sort();
     return names;
+}
+
+QStringList collectionsBySQLite(const QString& path, const QStringList& besides)
+{
+    return columnBySQLite(path, "SELECT Name FROM Collections", besides);
 }
 
 // Runs act from inside the event loop of each window found() finds, once for each: the loops of
@@ -770,6 +777,10 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer_data()
                                                        << two << wanted;
     QTest::newRow("new smart collection over two, Cancel") << "new smart collection" << "two" << "Cancel" << false
                                                            << saved << two << wanted;
+    QTest::newRow("track editor over the editor, Done") << "track editor" << "editor" << "Done" << false << saved
+                                                          << two << wanted;
+    QTest::newRow("track editor over the editor, Cancel") << "track editor" << "editor" << "Cancel" << false << saved
+                                                          << two << wanted;
     QTest::newRow("message sheet over lib") << "message sheet" << "lib" << "OK" << false << saved << two << wanted;
     QTest::newRow("message sheet over two") << "message sheet" << "two" << "OK" << false << saved << two << wanted;
     // Windows that wait: nothing is written until the answer, which decides what is kept.
@@ -820,7 +831,8 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer()
         LibraryDocument document;
         QVERIFY(document.LoadFile(FolderItem()));
         for (const char* title : {"Kept", "Last"}) {
-            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            const bool music = open == QLatin1String("track editor") && QLatin1String(title) == QLatin1String("Kept");
+            auto item = std::make_shared<TK3Record>(music ? TK3Record::KindMusic : TK3Record::KindBook);
             item->Title = QString::fromLatin1(title);
             item->UniqueID = document.GenerateNewUIDItem();
             (item->Title == QLatin1String("Kept") ? keptID : lastID) = item->UniqueID;
@@ -907,6 +919,17 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer()
         nameField->setFocus();
         QTest::keyClick(nameField, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(nameField, QStringLiteral("Fresh"));
+    } else if (open == QLatin1String("track editor")) {
+        // The tracks band's "+" opens a new track's editor over the item editor.
+        auto* tracks = editor->findChild<ccMusicTracks*>();
+        QVERIFY(tracks);
+        tracks->cvsBandAdd_Action();
+        auto* trackEditor = editor->findChild<wndMusicTrackEdit*>();
+        QVERIFY(trackEditor && trackEditor->isVisible());
+        sheet = trackEditor;
+        nameField = trackEditor->txtName();
+        nameField->setFocus();
+        QTest::keyClicks(nameField, QStringLiteral("Fresh"));
     } else if (open == QLatin1String("message sheet")) {
         // A message shown on the window that waits for nothing.
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("A note\n\nFor the record."), false, false, true, target);
@@ -987,6 +1010,9 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer()
     QCOMPARE(TestSupport::readBySQLite(libPath), lib);
     QCOMPARE(TestSupport::readBySQLite(twoPath), two);
     QCOMPARE(collectionsBySQLite(libPath, builtIn), smart);
+    // A track's Update marks the item editor changed again, and the tick writes the track.
+    QCOMPARE(columnBySQLite(libPath, "SELECT TrackName FROM ItemMusicTracks"),
+             open == QLatin1String("track editor") && answer == QLatin1String("Done") ? QStringList{"Fresh"} : QStringList{});
     if (editor && editor->isVisible())
         QVERIFY(!editor->Changed());
     if (libWindow && libWindow->isVisible())
