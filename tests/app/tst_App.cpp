@@ -800,6 +800,12 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer_data()
                                                       << wanted;
     QTest::newRow("delete question over two, Move to Trash") << "delete question" << "two" << "&Move to Trash" << true
                                                              << saved << two << wanted;
+    QTest::newRow("collection's removal question, Delete") << "removal question" << "lib" << "&Delete" << true << saved
+                                                            << two << QStringList{};
+    QTest::newRow("collection's removal question, Cancel") << "removal question" << "lib" << "Cancel" << true << saved
+                                                            << two << wanted;
+    QTest::newRow("hide question, Hide Collection") << "hide question" << "lib" << "Hide Collection" << true << saved
+                                                     << two << wanted;
     QTest::newRow("failed open's message") << "failed open" << "new" << "OK" << true << saved << two << wanted;
     QTest::newRow("file dialog") << "file dialog" << "program" << "Cancel" << true << saved << two << wanted;
 }
@@ -990,6 +996,9 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer()
             QVERIFY(target->HandleMenuActionQOZ(QStringLiteral("ViewAsList")));
             target->wLibrary->SelectMatchingRows({target == libWindow ? lastID : target->Document().xInventoryItems().first()->UniqueID}, {});
             QVERIFY(target->HandleMenuActionQOZ(QStringLiteral("ItemDelete")));
+        } else if (open == QLatin1String("removal question") || open == QLatin1String("hide question")) {
+            target->wCollections->SelectCollectionWithUID(open == QLatin1String("hide question") ? QStringLiteral("BOOKS") : wantedID);
+            target->CollectionRemove();
         } else if (open == QLatin1String("failed open")) {
             app->Event_OpenDocument(FolderItem(badPath));
             QTRY_VERIFY(ticked);
