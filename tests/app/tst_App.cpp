@@ -806,6 +806,11 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer_data()
                                                             << two << wanted;
     QTest::newRow("hide question, Hide Collection") << "hide question" << "lib" << "Hide Collection" << true << saved
                                                      << two << wanted;
+    // File > Save of two, its file changed by another program since it was read: the warning.
+    QTest::newRow("save warning, Save Anyway") << "save warning" << "two" << "Save Anyway" << true << saved
+                                                << QStringList{"ok", "Mine"} << wanted;
+    QTest::newRow("save warning, Do Not Save") << "save warning" << "two" << "Do Not Save" << true << saved
+                                                << QStringList{"ok", "Theirs"} << wanted;
     QTest::newRow("failed open's message") << "failed open" << "new" << "OK" << true << saved << two << wanted;
     QTest::newRow("file dialog") << "file dialog" << "program" << "Cancel" << true << saved << two << wanted;
 }
@@ -999,6 +1004,16 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer()
         } else if (open == QLatin1String("removal question") || open == QLatin1String("hide question")) {
             target->wCollections->SelectCollectionWithUID(open == QLatin1String("hide question") ? QStringLiteral("BOOKS") : wantedID);
             target->CollectionRemove();
+        } else if (open == QLatin1String("save warning")) {
+            {
+                LibraryDocument theirs;
+                QVERIFY(theirs.LoadFile(FolderItem(twoPath)));
+                theirs.xInventoryItems().first()->Title = QStringLiteral("Theirs");
+                QVERIFY(theirs.SaveDocument(FolderItem(twoPath), false));
+            }
+            target->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+            target->SetContentsChanged(true);
+            QVERIFY(target->HandleMenuActionQOZ(QStringLiteral("FileSave")));
         } else if (open == QLatin1String("failed open")) {
             app->Event_OpenDocument(FolderItem(badPath));
             QTRY_VERIFY(ticked);
@@ -1010,7 +1025,7 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer()
         QVERIFY(ticked);
         // Nothing was written while the window waited.
         QCOMPARE(libAtTick, (QStringList{"ok", "Kept", "Last"}));
-        QCOMPARE(twoAtTick, (QStringList{"ok", "Second"}));
+        QCOMPARE(twoAtTick, (open == QLatin1String("save warning") ? QStringList{"ok", "Theirs"} : QStringList{"ok", "Second"}));
         QVERIFY(changedAtTick);
     }
     QCOMPARE(QFileInfo(badPath).size(), qint64(8192));
