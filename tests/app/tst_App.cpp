@@ -44,6 +44,7 @@
 #include "wndBulkEdit.h"
 #include "wndSmartCollection.h"
 #include "wndMusicTrackEdit.h"
+#include "wndDetected.h"
 #include "ccMusicTracks.h"
 #include "TimerAutoSave.h"
 #include "ToolbandSearchBarQOZ.h"
@@ -781,6 +782,7 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer_data()
                                                           << two << wanted;
     QTest::newRow("track editor over the editor, Cancel") << "track editor" << "editor" << "Cancel" << false << saved
                                                           << two << wanted;
+    QTest::newRow("import offer over two") << "import offer" << "two" << "Cancel" << false << saved << two << wanted;
     QTest::newRow("message sheet over lib") << "message sheet" << "lib" << "OK" << false << saved << two << wanted;
     QTest::newRow("message sheet over two") << "message sheet" << "two" << "OK" << false << saved << two << wanted;
     // Windows that wait: nothing is written until the answer, which decides what is kept.
@@ -866,6 +868,11 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer()
         junk.write(QByteArray(8192, 'j'));
     }
     QPointer<wndLibrary> libWindow = openedLibrary(libPath);
+    // The first-open import offer, shown over two as it opens when another program's store is found.
+    const auto candidates = wndLibrary::FirstImportCandidatesHook;
+    const auto unhook = qScopeGuard([candidates] { wndLibrary::FirstImportCandidatesHook = candidates; });
+    if (open == QLatin1String("import offer"))
+        wndLibrary::FirstImportCandidatesHook = [emptyPath] { return QList<FolderItem>{FolderItem(emptyPath)}; };
     QPointer<wndLibrary> twoWindow = openedLibrary(twoPath);
     QVERIFY(libWindow && twoWindow);
     // The real windows of every message and question, as the program shows them.
@@ -941,6 +948,9 @@ void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer()
         nameField = trackEditor->txtName();
         nameField->setFocus();
         QTest::keyClicks(nameField, QStringLiteral("Fresh"));
+    } else if (open == QLatin1String("import offer")) {
+        sheet = target->findChild<wndDetected*>();
+        QVERIFY(sheet && sheet->isVisible());
     } else if (open == QLatin1String("message sheet")) {
         // A message shown on the window that waits for nothing.
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("A note\n\nFor the record."), false, false, true, target);
