@@ -1,9 +1,9 @@
 #include "TimerAutoSave.h"
 
 #include "WindowListQOZ.h"
+#include "WindowQOZ.h"
 #include "wndLibrary.h"
 
-#include <QApplication>
 #include <QPointer>
 
 #include <cmath>
@@ -49,7 +49,7 @@ void TimerAutoSave::SetSaverForTesting(Saver s)
 
 void TimerAutoSave::Event_Action()
 {
-    if (firing || QApplication::activeModalWidget())
+    if (firing || WindowQOZ::AnswerAwaitedQOZ())
         return;
     firing = true;
     QList<QPointer<QWidget>> windows;

@@ -23,8 +23,10 @@ public:
     // The period for an interval in minutes (never under one minute), 0 for none.
     static qint64 PeriodFor(double minutes);
 
-    // One firing. Skipped while a firing still runs or a modal window is open (a save dialog, a
-    // save question or a save's message): a save is never started inside another one.
+    // One firing. Skipped while a firing still runs or a window stands that waits for an answer (a
+    // save dialog, a save question, a save's message, a close or delete question): a save is never
+    // started inside another operation's question. A sheet left open (Bulk Edit, the smart
+    // collection editor, a track editor) holds no tick back.
     void Event_Action();
     // How a window is saved; tests record the saves instead.
     using Saver = std::function<bool(wndLibrary* window, const FolderItem& file)>;

@@ -40,6 +40,12 @@
 #include "TK3RecordAdditionalValue.h"
 #include "TK3RecordCredits.h"
 #include "ViewLibrary.h"
+#include "CoreBasicUIMsgBox.h"
+#include "wndBulkEdit.h"
+#include "wndSmartCollection.h"
+#include "wndMusicTrackEdit.h"
+#include "wndDetected.h"
+#include "ccMusicTracks.h"
 #include "TimerAutoSave.h"
 #include "ToolbandSearchBarQOZ.h"
 #include "ViewCollections.h"
@@ -53,6 +59,7 @@
 #include "wndPrint.h"
 
 #include "Bounded.h"
+#include "OtherSQLiteProgram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -207,6 +214,8 @@ private slots:
     void autoSaveSavesVisibleLibrariesWithAFile();
     void autoSaveNeverStartsInsideAnotherSave();
     void autoSaveSaysOnceWhyItHoldsBack();
+    void autoSaveGoesOnUnderASheetAndWaitsForAnAnswer_data();
+    void autoSaveGoesOnUnderASheetAndWaitsForAnAnswer();
     void typingGoesOnInACellThroughASave_data();
     void typingGoesOnInACellThroughASave();
     void anAutoSaveAddsNoUndoStepToTheTyping();
@@ -671,6 +680,380 @@ void tst_App::autoSaveSaysOnceWhyItHoldsBack()
                                                      "it. Choose File > Save to decide what to keep."));
     QVERIFY(a->ContentsChanged());
     QCOMPARE(titleIn(held), QStringLiteral("Theirs"));
+}
+
+namespace {
+
+// The values of the query's first column in the file as SQLite reads them, sorted, less those
+// given (the built-in collections' names, say).
+QStringList columnBySQLite(const QString& path, const char* query, const QStringList& besides = {})
+{
+    sqlite3* db = nullptr;
+    QStringList names;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+                if (!besides.contains(name))
+                    names.append(name);
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    names.sort();
+    return names;
+}
+
+QStringList collectionsBySQLite(const QString& path, const QStringList& besides)
+{
+    return columnBySQLite(path, "SELECT Name FROM Collections", besides);
+}
+
+// Runs act from inside the event loop of each window found() finds, once for each: the loops of
+// the questions and messages that wait for their answer. Ends with the timer returned.
+QTimer* whenShown(QObject* owner, const std::function<QWidget*()>& found, const std::function<void(QWidget*)>& act)
+{
+    auto* poll = new QTimer(owner);
+    poll->setInterval(5);
+    auto* seen = new QList<QPointer<QWidget>>;
+    QObject::connect(poll, &QObject::destroyed, [seen] { delete seen; });
+    QObject::connect(poll, &QTimer::timeout, owner, [seen, found, act] {
+        QWidget* shown = found();
+        if (!shown || !shown->isVisible() || seen->contains(shown))
+            return;
+        seen->append(shown);
+        act(shown);
+    });
+    poll->start();
+    return poll;
+}
+
+QAbstractButton* buttonTitled(QWidget* window, const QString& text)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->text() == text && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer_data()
+{
+    // "open": what stands open at the tick; "over": where ("lib": the library whose item editor
+    // holds the edit, "Zq" typed at the end of "Kept"; "two": another library; "editor": that item
+    // editor; "new": the window of a document being opened; "program": no window); "answer": what
+    // is done after the tick; "waits": whether it waits for its answer (the tick is then fired from
+    // inside its loop, and must write nothing); "lib", "two": the titles of each file once answered
+    // and ticked again; "smart": lib's own collections then.
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("waits");
+    QTest::addColumn<QStringList>("lib");
+    QTest::addColumn<QStringList>("two");
+    QTest::addColumn<QStringList>("smart");
+    const QStringList saved{"ok", "KeptZq", "Last"};
+    const QStringList unsaved{"ok", "Kept", "Last"};
+    const QStringList two{"ok", "Second"};
+    const QStringList wanted{"Wanted"};
+    QTest::newRow("nothing") << "nothing" << "lib" << "" << false << saved << two << wanted;
+    // Sheets: the user goes on working in the other windows, and the tick saves every one.
+    QTest::newRow("Bulk Edit over lib, Change") << "Bulk Edit" << "lib" << "Change" << false
+                                                << QStringList{"ok", "Bulk", "KeptZq"} << two << wanted;
+    QTest::newRow("Bulk Edit over lib, Cancel") << "Bulk Edit" << "lib" << "Cancel" << false << saved << two << wanted;
+    QTest::newRow("Bulk Edit over two, Change") << "Bulk Edit" << "two" << "Change" << false << saved
+                                                << QStringList{"ok", "Bulk"} << wanted;
+    QTest::newRow("Bulk Edit over two, Cancel") << "Bulk Edit" << "two" << "Cancel" << false << saved << two << wanted;
+    QTest::newRow("new smart collection over lib, OK") << "new smart collection" << "lib" << "OK" << false << saved << two
+                                                       << QStringList{"Fresh", "Wanted"};
+    QTest::newRow("new smart collection over lib, Cancel")
+        << "new smart collection" << "lib" << "Cancel" << false << saved << two
+        << QStringList{"Wanted", "untitled smart collection"};
+    QTest::newRow("smart collection over lib, OK") << "smart collection" << "lib" << "OK" << false << saved << two
+                                                   << QStringList{"Fresh"};
+    QTest::newRow("smart collection over lib, Cancel") << "smart collection" << "lib" << "Cancel" << false << saved
+                                                       << two << wanted;
+    QTest::newRow("new smart collection over two, Cancel") << "new smart collection" << "two" << "Cancel" << false
+                                                           << saved << two << wanted;
+    QTest::newRow("track editor over the editor, Done") << "track editor" << "editor" << "Done" << false << saved
+                                                          << two << wanted;
+    QTest::newRow("track editor over the editor, Cancel") << "track editor" << "editor" << "Cancel" << false << saved
+                                                          << two << wanted;
+    QTest::newRow("import offer over two") << "import offer" << "two" << "Cancel" << false << saved << two << wanted;
+    QTest::newRow("message sheet over lib") << "message sheet" << "lib" << "OK" << false << saved << two << wanted;
+    QTest::newRow("message sheet over two") << "message sheet" << "two" << "OK" << false << saved << two << wanted;
+    // Windows that wait: nothing is written until the answer, which decides what is kept.
+    QTest::newRow("editor's close question, Don't Save") << "close question" << "editor" << "&Don't Save" << true
+                                                          << unsaved << two << wanted;
+    QTest::newRow("editor's close question, Save") << "close question" << "editor" << "&Save" << true << saved << two
+                                                    << wanted;
+    QTest::newRow("editor's close question, Cancel") << "close question" << "editor" << "Cancel" << true << saved << two
+                                                      << wanted;
+    QTest::newRow("library's close question, Don't Save") << "close question" << "lib" << "&Don't Save" << true
+                                                           << unsaved << two << wanted;
+    QTest::newRow("library's close question, Save") << "close question" << "lib" << "&Save" << true << saved << two
+                                                     << wanted;
+    QTest::newRow("delete question over lib, Move to Trash") << "delete question" << "lib" << "&Move to Trash" << true
+                                                             << saved << two << wanted;
+    QTest::newRow("delete question over lib, Cancel") << "delete question" << "lib" << "&Cancel" << true << saved << two
+                                                      << wanted;
+    QTest::newRow("delete question over two, Move to Trash") << "delete question" << "two" << "&Move to Trash" << true
+                                                             << saved << two << wanted;
+    QTest::newRow("collection's removal question, Delete") << "removal question" << "lib" << "&Delete" << true << saved
+                                                            << two << QStringList{};
+    QTest::newRow("collection's removal question, Cancel") << "removal question" << "lib" << "Cancel" << true << saved
+                                                            << two << wanted;
+    QTest::newRow("hide question, Hide Collection") << "hide question" << "lib" << "Hide Collection" << true << saved
+                                                     << two << wanted;
+    // File > Save of two, its file changed by another program since it was read: the warning.
+    QTest::newRow("save warning, Save Anyway") << "save warning" << "two" << "Save Anyway" << true << saved
+                                                << QStringList{"ok", "Mine"} << wanted;
+    QTest::newRow("save warning, Do Not Save") << "save warning" << "two" << "Do Not Save" << true << saved
+                                                << QStringList{"ok", "Theirs"} << wanted;
+    QTest::newRow("failed open's message") << "failed open" << "new" << "OK" << true << saved << two << wanted;
+    QTest::newRow("file dialog") << "file dialog" << "program" << "Cancel" << true << saved << two << wanted;
+}
+
+// Auto Save ticks while a window stands open over one of two libraries, lib.tk3 with an item
+// editor that holds an edit and two.tk3: a sheet, with which the user goes on working in the
+// other windows, holds no tick back; a window that waits for an answer holds every tick back
+// until it is answered. Real windows opened by the program's own commands, real keys, each file
+// read back by SQLite.
+void tst_App::autoSaveGoesOnUnderASheetAndWaitsForAnAnswer()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, over);
+    QFETCH(QString, answer);
+    QFETCH(bool, waits);
+    QFETCH(QStringList, lib);
+    QFETCH(QStringList, two);
+    QFETCH(QStringList, smart);
+    finishStartup();
+    AppWindowHooks::Install();
+    const QString libPath = docs.filePath(QStringLiteral("lib.tk3"));
+    const QString twoPath = docs.filePath(QStringLiteral("two.tk3"));
+    const QString emptyPath = docs.filePath(QStringLiteral("empty.tk3"));
+    const QString badPath = docs.filePath(QStringLiteral("bad.tk3"));
+    for (const QString& file : {libPath, twoPath, emptyPath, badPath})
+        QFile::remove(file);
+    QString keptID, lastID, wantedID;
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const char* title : {"Kept", "Last"}) {
+            const bool music = open == QLatin1String("track editor") && QLatin1String(title) == QLatin1String("Kept");
+            auto item = std::make_shared<TK3Record>(music ? TK3Record::KindMusic : TK3Record::KindBook);
+            item->Title = QString::fromLatin1(title);
+            item->UniqueID = document.GenerateNewUIDItem();
+            (item->Title == QLatin1String("Kept") ? keptID : lastID) = item->UniqueID;
+            document.AddItem(item);
+        }
+        auto wantedCollection = std::make_shared<TK3Collection>(QStringLiteral("Wanted"));
+        wantedCollection->SmartCollection = true;
+        wantedCollection->UniqueID = wantedID = document.GenerateNewUIDCollection();
+        document.AddCollection(wantedCollection);
+        QVERIFY(document.WriteDocumentFile(FolderItem(libPath), {}, false));
+    }
+    QVERIFY(TestSupport::writeBooks(twoPath, {QStringLiteral("Second")}));
+    QVERIFY(makeDocument(emptyPath));
+    const QStringList builtIn = collectionsBySQLite(emptyPath, {});
+    QVERIFY(!builtIn.isEmpty());
+    QCOMPARE(collectionsBySQLite(libPath, builtIn), QStringList{"Wanted"});
+    {
+        QFile junk(badPath);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'j'));
+    }
+    QPointer<wndLibrary> libWindow = openedLibrary(libPath);
+    // The first-open import offer, shown over two as it opens when another program's store is found.
+    const auto candidates = wndLibrary::FirstImportCandidatesHook;
+    const auto unhook = qScopeGuard([candidates] { wndLibrary::FirstImportCandidatesHook = candidates; });
+    if (open == QLatin1String("import offer"))
+        wndLibrary::FirstImportCandidatesHook = [emptyPath] { return QList<FolderItem>{FolderItem(emptyPath)}; };
+    QPointer<wndLibrary> twoWindow = openedLibrary(twoPath);
+    QVERIFY(libWindow && twoWindow);
+    // The real windows of every message and question, as the program shows them.
+    const CoreBasicUI::MsgBoxPresenter recorder = CoreBasicUI::SetMsgBoxPresenter({});
+    CoreBasicUI::InstallMsgBoxWindowsQOZ();
+    const auto restore = qScopeGuard([recorder] { CoreBasicUI::SetMsgBoxPresenter(recorder); });
+
+    QPointer<wndItemDetails> editor = editorInFront(libWindow, keptID, 0);
+    QVERIFY(editor);
+    auto* title = editor->findChild<QLineEdit*>(QStringLiteral("txtTitle"));
+    QVERIFY(title);
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_End);
+    QTest::keyClicks(title, QStringLiteral("Zq"));
+    QVERIFY(editor->Changed());
+    QCOMPARE(TestSupport::readBySQLite(libPath), (QStringList{"ok", "Kept", "Last"}));
+
+    wndLibrary* target = over == QLatin1String("two") ? twoWindow.data() : libWindow.data();
+    TimerAutoSave timer;
+    // What the tick left in the files and in the editor.
+    QStringList libAtTick, twoAtTick;
+    bool changedAtTick = false;
+    bool ticked = false;
+    const auto tick = [&] {
+        timer.Event_Action();
+        ticked = true;
+        libAtTick = TestSupport::readBySQLite(libPath);
+        twoAtTick = TestSupport::readBySQLite(twoPath);
+        changedAtTick = editor && editor->Changed();
+    };
+    QPointer<QWidget> sheet;
+    QLineEdit* nameField = nullptr;
+    if (open == QLatin1String("Bulk Edit")) {
+        QVERIFY(target->HandleMenuActionQOZ(QStringLiteral("ViewAsList")));
+        target->wLibrary->SelectMatchingRows({target == libWindow ? lastID : target->Document().xInventoryItems().first()->UniqueID}, {});
+        QCOMPARE(target->GetCurrentItemRefs(true).size(), 1);
+        target->activateWindow();
+        QVERIFY(target->HandleMenuActionQOZ(QStringLiteral("ItemBulkEdit")));
+        auto* bulk = target->findChild<wndBulkEdit*>();
+        QVERIFY(bulk && bulk->isVisible());
+        sheet = bulk;
+        bulk->AddChangeRow(QStringLiteral("Title"));
+        bulk->lstChanges()->setFocus();
+        bulk->lstChanges()->EditCell(0, 1);
+        QTRY_VERIFY(bulk->lstChanges()->findChild<QLineEdit*>());
+        auto* cell = bulk->lstChanges()->findChild<QLineEdit*>();
+        cell->setFocus();
+        QTest::keyClicks(cell, QStringLiteral("Bulk"));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QTRY_COMPARE(bulk->lstChanges()->Cell(0, 1), QStringLiteral("Bulk"));
+    } else if (open.endsWith(QLatin1String("smart collection"))) {
+        if (open == QLatin1String("smart collection")) {
+            target->wCollections->SelectCollectionWithUID(wantedID);
+            target->CollectionEdit();
+        } else {
+            QVERIFY(target->HandleMenuActionQOZ(QStringLiteral("FileNewSmartCollection")));
+        }
+        auto* editorWindow = target->findChild<wndSmartCollection*>();
+        QVERIFY(editorWindow && editorWindow->isVisible());
+        sheet = editorWindow;
+        nameField = editorWindow->txtName();
+        nameField->setFocus();
+        QTest::keyClick(nameField, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(nameField, QStringLiteral("Fresh"));
+    } else if (open == QLatin1String("track editor")) {
+        // The tracks band's "+" opens a new track's editor over the item editor.
+        auto* tracks = editor->findChild<ccMusicTracks*>();
+        QVERIFY(tracks);
+        tracks->cvsBandAdd_Action();
+        auto* trackEditor = editor->findChild<wndMusicTrackEdit*>();
+        QVERIFY(trackEditor && trackEditor->isVisible());
+        sheet = trackEditor;
+        nameField = trackEditor->txtName();
+        nameField->setFocus();
+        QTest::keyClicks(nameField, QStringLiteral("Fresh"));
+    } else if (open == QLatin1String("import offer")) {
+        sheet = target->findChild<wndDetected*>();
+        QVERIFY(sheet && sheet->isVisible());
+    } else if (open == QLatin1String("message sheet")) {
+        // A message shown on the window that waits for nothing.
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("A note\n\nFor the record."), false, false, true, target);
+        sheet = target->findChild<WindowQOZ*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->parentWidget() == target && qobject_cast<WindowQOZ*>(w))
+                sheet = w;
+        QVERIFY(sheet && sheet->isVisible() && sheet->isWindow());
+    }
+    if (!waits) {
+        QVERIFY(!sheet == (open == QLatin1String("nothing")));
+        tick();
+        // The sheet stands and keeps what it holds; the tick saved the editor's edit.
+        QVERIFY(!sheet == (open == QLatin1String("nothing")));
+        if (sheet)
+            QVERIFY(sheet->isVisible());
+        QCOMPARE(libAtTick, (QStringList{"ok", "KeptZq", "Last"}));
+        QCOMPARE(twoAtTick, (QStringList{"ok", "Second"}));
+        QVERIFY(!changedAtTick);
+        if (nameField)
+            QCOMPARE(nameField->text(), QStringLiteral("Fresh"));
+        if (auto* bulk = qobject_cast<wndBulkEdit*>(sheet.data()))
+            QCOMPARE(bulk->lstChanges()->Cell(0, 1), QStringLiteral("Bulk"));
+        if (sheet) {
+            QAbstractButton* button = buttonTitled(sheet, answer);
+            QVERIFY2(button, qPrintable(answer));
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(!sheet || !sheet->isVisible());
+        }
+    } else {
+        // The window's loop is where the tick fires; the window is answered then.
+        std::unique_ptr<QTimer> answering(whenShown(this, [] { return QApplication::activeModalWidget(); }, [&](QWidget* shown) {
+            if (!ticked)
+                tick();
+            if (open == QLatin1String("file dialog")) {
+                QVERIFY(qobject_cast<QFileDialog*>(shown));
+                static_cast<QFileDialog*>(shown)->reject();
+                return;
+            }
+            QAbstractButton* button = buttonTitled(shown, answer);
+            if (!button && answer == QLatin1String("OK"))
+                for (QAbstractButton* b : shown->findChildren<QAbstractButton*>())
+                    if (b->isVisible() && qobject_cast<QPushButton*>(b) && static_cast<QPushButton*>(b)->isDefault())
+                        button = b;
+            if (!button) {
+                qWarning() << "No" << answer << "in" << shown;
+                shown->close();
+                return;
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+        }));
+        if (open == QLatin1String("close question")) {
+            if (over == QLatin1String("editor"))
+                editor->close();
+            else
+                libWindow->close();
+        } else if (open == QLatin1String("delete question")) {
+            QVERIFY(target->HandleMenuActionQOZ(QStringLiteral("ViewAsList")));
+            target->wLibrary->SelectMatchingRows({target == libWindow ? lastID : target->Document().xInventoryItems().first()->UniqueID}, {});
+            QVERIFY(target->HandleMenuActionQOZ(QStringLiteral("ItemDelete")));
+        } else if (open == QLatin1String("removal question") || open == QLatin1String("hide question")) {
+            target->wCollections->SelectCollectionWithUID(open == QLatin1String("hide question") ? QStringLiteral("BOOKS") : wantedID);
+            target->CollectionRemove();
+        } else if (open == QLatin1String("save warning")) {
+            {
+                LibraryDocument theirs;
+                QVERIFY(theirs.LoadFile(FolderItem(twoPath)));
+                theirs.xInventoryItems().first()->Title = QStringLiteral("Theirs");
+                QVERIFY(theirs.SaveDocument(FolderItem(twoPath), false));
+            }
+            target->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+            target->SetContentsChanged(true);
+            QVERIFY(target->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        } else if (open == QLatin1String("failed open")) {
+            app->Event_OpenDocument(FolderItem(badPath));
+            QTRY_VERIFY(ticked);
+        } else if (open == QLatin1String("file dialog")) {
+            QtFileDialogPresenter::installAsDefault();
+            app->_FileOpen_Action();
+        }
+        answering.reset();
+        QVERIFY(ticked);
+        // Nothing was written while the window waited.
+        QCOMPARE(libAtTick, (QStringList{"ok", "Kept", "Last"}));
+        QCOMPARE(twoAtTick, (open == QLatin1String("save warning") ? QStringList{"ok", "Theirs"} : QStringList{"ok", "Second"}));
+        QVERIFY(changedAtTick);
+    }
+    QCOMPARE(QFileInfo(badPath).size(), qint64(8192));
+    // The next tick writes what the answer left.
+    timer.Event_Action();
+    QCOMPARE(TestSupport::readBySQLite(libPath), lib);
+    QCOMPARE(TestSupport::readBySQLite(twoPath), two);
+    QCOMPARE(collectionsBySQLite(libPath, builtIn), smart);
+    // A track's Update marks the item editor changed again, and the tick writes the track.
+    QCOMPARE(columnBySQLite(libPath, "SELECT TrackName FROM ItemMusicTracks"),
+             open == QLatin1String("track editor") && answer == QLatin1String("Done") ? QStringList{"Fresh"} : QStringList{});
+    if (editor && editor->isVisible())
+        QVERIFY(!editor->Changed());
+    if (libWindow && libWindow->isVisible())
+        QVERIFY(!libWindow->ContentsChanged());
+    QCOMPARE(TestSupport::readBySQLite(badPath), QStringList{"file is not a database"});
+    QVERIFY(recorder);
+    QCOMPARE(messages.size(), 0);
 }
 
 void tst_App::typingGoesOnInACellThroughASave_data()

@@ -228,6 +228,7 @@ private slots:
     void middleClickOrDropIntoADateLeavesItsDate();
     // Waits a minute for the program's Auto Save: it stands where the shares stay even.
     void autoSaveTickLeavesTheCellBeingTypedOpen();
+    void autoSaveTickSavesAnEditorBesideBulkEdit();
     void windowsAreTheMappedOnes();
     void pictureWellTakesOnlyAWholePictureUpright();
     void rowsAnotherProgramLeftKeepTheirValuesThroughASave_data();
@@ -3001,6 +3002,96 @@ void tst_ProgramWindow::autoSaveTickLeavesTheCellBeingTypedOpen()
         [&] { return QTest::qWaitFor([&] { return fieldsInFile() == kept; }, kPerTry); });
     QCOMPARE(fieldsInFile(), kept);
     QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// Auto Save, at its shortest interval, ticks while Bulk Edit stands open over one library and an
+// item editor of another holds an edit: the tick saves the edit, with Bulk Edit left open.
+void tst_ProgramWindow::autoSaveTickSavesAnEditorBesideBulkEdit()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    // Auto Save on, every minute; the steps after this one find the settings as they were.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
+    QVERIFY(autoSaveEveryMinute(home));
+    const QString libPath = dir.filePath(QStringLiteral("Beside.tk3"));
+    const QString twoPath = dir.filePath(QStringLiteral("Bulky.tk3"));
+    QFile::remove(libPath);
+    QFile::remove(twoPath);
+    QVERIFY(writeBooks(libPath, {QStringLiteral("Kept")}));
+    QVERIFY(writeBooks(twoPath, {QStringLiteral("Second")}));
+    const XWindow library = startOnDocument(libPath, QStringLiteral("Beside"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+
+    // The other library, opened beside, with Bulk Edit open over it.
+    std::unique_ptr<QProcess> second = startAnother({twoPath});
+    const XWindow other = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Bulky")) && w.width > 200 && w.height > 150; }, kAppears);
+    QVERIFY2(!other.id.isEmpty(), "the second library window did not appear");
+    showAsList(other);
+    // The two windows stand side by side, over each other only in part: a click in the left of
+    // the second one's list reaches its list.
+    QVERIFY(xdotool({QStringLiteral("windowmove"), library.id, QString::number(1280 - library.width), QStringLiteral("0")}));
+    QVERIFY(xdotool({QStringLiteral("windowmove"), other.id, QStringLiteral("0"), QStringLiteral("0")}));
+    const auto isBulkEdit = [](const XWindow& w) { return w.title == QLatin1String("Bulk Edit") && w.width > 100; };
+    XWindow bulk;
+    for (int y = 60; y < other.height / 2 && bulk.id.isEmpty(); y += 10) {
+        QVERIFY(xdotool({QStringLiteral("windowraise"), other.id}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), other.id,
+                         QString::number(std::min(other.width * 2 / 5, 1280 - library.width - 20)), QString::number(y),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+        QTest::qWait(150);
+        // Item > Bulk Edit...: New Item, Edit Details, Duplicate, Delete..., then Bulk Edit...
+        const QSet<QString> before = shownIds();
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), other.id, QStringLiteral("139"),
+                      QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")})
+            || waitForMenu(before).id.isEmpty())
+            continue;
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        bulk = waitForWindow(isBulkEdit, 1500);
+        if (bulk.id.isEmpty())
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    }
+    QVERIFY2(!bulk.id.isEmpty(), "Item > Bulk Edit... opened no dialog");
+
+    // Beside it, the first library's item editor: End, "Zq" in its title field (which has the
+    // keyboard in a new editor) mark it changed.
+    QVERIFY(xdotool({QStringLiteral("windowraise"), library.id}));
+    const XWindow editor = openEditorByDoubleClick(
+        library, [](const XWindow& w) { return w.title == QLatin1String("Kept") && w.width >= 559; });
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
+    QVERIFY2(gesture(
+                 editor.id,
+                 [&] {
+                     return xdotool({QStringLiteral("key"), QStringLiteral("End")})
+                            && xdotool({QStringLiteral("type"), QStringLiteral("Zq")});
+                 },
+                 [&] {
+                     return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
+                                           kPerTry)
+                                 .id.isEmpty();
+                 },
+                 1),
+             "typing into the title left the editor unchanged");
+
+    // The next tick writes the edit, with Bulk Edit still open, and the editor is no longer
+    // marked changed.
+    QVERIFY2(QTest::qWaitFor([&] { return TestSupport::readBySQLite(libPath) == QStringList{"ok", "KeptZq"}; },
+                             2 * 60000 + kAppears),
+             qPrintable(TestSupport::readBySQLite(libPath).join(QLatin1Char('|'))));
+    QVERIFY(isShown(bulk.id));
+    QVERIFY2(!waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
+                            kAppears)
+                  .id.isEmpty(),
+             "the editor stayed marked changed");
+    QCOMPARE(TestSupport::readBySQLite(twoPath), (QStringList{"ok", "Second"}));
+    QVERIFY(program->state() == QProcess::Running);
+    if (second)
+        second->waitForFinished(kAppears);
     stopProgram();
 }
 

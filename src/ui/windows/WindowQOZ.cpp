@@ -402,8 +402,21 @@ void WindowQOZ::runModalLoop()
         self->modalLoop = outer;
 }
 
+bool WindowQOZ::AnswerAwaitedQOZ()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal())
+            continue;
+        if (auto* window = qobject_cast<WindowQOZ*>(w); window && window->shownWithin && !window->modalLoop)
+            continue;
+        return true;
+    }
+    return false;
+}
+
 void WindowQOZ::ShowModal()
 {
+    shownWithin = false;
     setWindowModality(Qt::ApplicationModal);
     if (!applicationIsFrontmost())
         Win32BringSelfForemostQOZ();
@@ -451,6 +464,7 @@ void WindowQOZ::ShowWithin(QWidget* parent, qint64 facing)
         hideFloatersForShowWithin();
     attachToParent(parent);
     setWindowModality(Qt::WindowModal);
+    shownWithin = true;
     show();
 }
 
@@ -459,6 +473,7 @@ void WindowQOZ::ShowModalWithin(QWidget* parent)
     hideFloatersForShowWithin();
     attachToParent(parent);
     setWindowModality(Qt::WindowModal);
+    shownWithin = false;
     show();
     runModalLoop();
 }

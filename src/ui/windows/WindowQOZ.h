@@ -105,6 +105,11 @@ public:
     virtual void ShowModalWithin(QWidget* parent);
     virtual void Show(const QString& text = QString(), bool flag = false);
     bool FullScreen() const;
+    // True while a window stands that waits for an answer: any visible modal window (a question or
+    // message run by exec(), a file dialog, a window shown by ShowModal or ShowModalWithin), but not
+    // a sheet shown by ShowWithin without a modal loop of its own, which keeps its own copy of what
+    // it edits while the user goes on working in the other windows.
+    static bool AnswerAwaitedQOZ();
 
     // The application is quitting (the shell sets it around its quit sequence); passed to CancelClose.
     static void SetApplicationQuittingQOZ(bool quitting);
@@ -246,6 +251,7 @@ private:
     bool closing = false;
     bool closeDeciding = false;
     QEventLoop* modalLoop = nullptr;
+    bool shownWithin = false; // last shown by ShowWithin
     bool MacFullScreen = false;
     FolderItem xAssociatedFileWin32; // null when none was set
     QList<QPointer<QWidget>> HiddenWindowHandles;
