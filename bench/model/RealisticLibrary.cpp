@@ -36,6 +36,21 @@ QString phrase(QRandomGenerator& rng, int count)
     return text;
 }
 
+namespace {
+
+// The date of the i-th item's review, in whole seconds within twelve years before latest: four
+// reviews in five carry one, as a user's do. Told from i alone, so the items are made of the same
+// random numbers as without it.
+QDateTime reviewDate(int i, const QDateTime& latest)
+{
+    if (i % 5 == 4)
+        return {};
+    const qint64 back = qint64(i) * 7919 % (12LL * 365 * 24 * 3600);
+    return QDateTime::fromSecsSinceEpoch(latest.toSecsSinceEpoch() - back);
+}
+
+} // namespace
+
 std::shared_ptr<TK3Record> makeItem(QRandomGenerator& rng, int i)
 {
     static const qint64 kinds[] = {0, 1, 3, 4, 5, 6, 7};
@@ -86,6 +101,7 @@ std::shared_ptr<TK3Record> makeItem(QRandomGenerator& rng, int i)
         review.Title = phrase(rng, 4);
         review.Content = phrase(rng, 40);
         review.Reviewer = names()[rng.bounded(int(names().size()))];
+        review.ReviewDate = reviewDate(i, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
         item->ProductReviews.append(review);
     }
     if (item->RecordType == TK3Record::KindMusic) {
@@ -315,6 +331,7 @@ std::shared_ptr<TK3Record> makeCollectorItem(QRandomGenerator& rng, int i, const
         review.Content = collectorPhrase(rng, 40, 300);
         review.Reviewer = pick(names);
         review.Rating = rng.bounded(5);
+        review.ReviewDate = reviewDate(i, now);
         item->ProductReviews.append(review);
     }
     if (chance(2))

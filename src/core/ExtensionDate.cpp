@@ -324,6 +324,49 @@ QDateTime withParts(const QDateTime& value, int year, int month, int day, int ho
     return result;
 }
 
+// The digits of a date, and of a time after a separator when one is given, put in place after
+// the year: "yyyy-MM-dd" or "yyyy-MM-dd?HH:mm:ss", where a year of 1 to 9999 takes four digits
+// with leading zeros and any other year its decimal number, or, with fourDigitsOnly, gives a null
+// string. room: characters the caller appends.
+QString dateDigits(const QDate& day, char16_t separator, const QTime* time, qsizetype room, bool fourDigitsOnly)
+{
+    int year = 0, month = 0, dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth); // one calendar reckoning for the three fields; 0 for no day
+    const bool fourDigits = year >= 1 && year <= 9999;
+    if (!fourDigits && fourDigitsOnly)
+        return {};
+    const QString yearText = fourDigits ? QString() : QString::number(year);
+    const qsizetype yearChars = fourDigits ? 4 : yearText.size();
+    const qsizetype size = yearChars + 6 + (time ? 9 : 0);
+    QString text;
+    text.reserve(size + room);
+    text.resize(size);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto put2 = [&out](int number) {
+        *out++ = char16_t(u'0' + number / 10 % 10);
+        *out++ = char16_t(u'0' + number % 10);
+    };
+    if (fourDigits) {
+        put2(year / 100);
+        put2(year % 100);
+    } else {
+        out = std::copy(yearText.utf16(), yearText.utf16() + yearChars, out);
+    }
+    *out++ = u'-';
+    put2(month);
+    *out++ = u'-';
+    put2(dayOfMonth);
+    if (time) {
+        *out++ = separator;
+        put2(time->hour());
+        *out++ = u':';
+        put2(time->minute());
+        *out++ = u':';
+        put2(time->second());
+    }
+    return text;
+}
+
 int toPart(qint64 value)
 {
     if (value < -100000 || value > 100000)
@@ -339,22 +382,8 @@ QString ISO8601TimeStampQOZ(const QDateTime& value)
     // One conversion to the value's own offset; the fields are then read without further zone work.
     int offset = value.offsetFromUtc();
     const QDateTime wallClock = value.timeSpec() == Qt::LocalTime ? value.toOffsetFromUtc(offset) : value;
-    const QDate date = wallClock.date();
     const QTime time = wallClock.time();
-    QString text;
-    text.reserve(25);
-    const int year = date.year();
-    text += year >= 0 && year <= 9999 ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) : QString::number(year);
-    const auto append2 = [&text](QChar separator, int number) {
-        text += separator;
-        text += QChar(u'0' + number / 10 % 10);
-        text += QChar(u'0' + number % 10);
-    };
-    append2(QLatin1Char('-'), date.month());
-    append2(QLatin1Char('-'), date.day());
-    append2(QLatin1Char('T'), time.hour());
-    append2(QLatin1Char(':'), time.minute());
-    append2(QLatin1Char(':'), time.second());
+    QString text = dateDigits(wallClock.date(), u'T', &time, 6, false);
     if (offset == 0)
         return text + QLatin1Char('Z');
     const QChar sign = offset > 0 ? QLatin1Char('+') : QLatin1Char('-');
@@ -362,9 +391,25 @@ QString ISO8601TimeStampQOZ(const QDateTime& value)
     const int hours = offset / 60 / 60;
     if (hours > 99)
         return text + sign + QString::number(hours) + QLatin1Char(':') + twoDigits(offset / 60 % 60);
-    append2(sign, hours);
-    append2(QLatin1Char(':'), offset / 60 % 60);
+    const auto append2 = [&text](int number) {
+        text += QChar(u'0' + number / 10 % 10);
+        text += QChar(u'0' + number % 10);
+    };
+    text += sign;
+    append2(hours);
+    text += QLatin1Char(':');
+    append2(offset / 60 % 60);
     return text;
+}
+
+QString SqlDateDigits(const QDate& day)
+{
+    return dateDigits(day, 0, nullptr, 0, true);
+}
+
+QString SqlDateTimeDigits(const QDate& day, const QTime& time)
+{
+    return dateDigits(day, u' ', &time, 0, true);
 }
 
 bool IsISO8601TimeStampQOZ(const QString& text, QDateTime* value)

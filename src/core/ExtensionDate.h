@@ -16,6 +16,13 @@ QString ISO8601TimeStampQOZ(const QDateTime& value);
 // and a capital "Z" or an offset other than zero with minutes under 60. Sets *value to that date
 // when true; leaves it alone otherwise.
 bool IsISO8601TimeStampQOZ(const QString& text, QDateTime* value);
+// The SQL date of a day ("2013-10-12"), and the SQL date-time of a day and a time of day
+// ("2013-10-12 10:05:09", no fraction of a second), their digits put in place: for the writers of
+// a document's date columns, which its open and its save call on every row. The year is written in
+// four digits with leading zeros, as "%04d" writes it. A null string for no day and for a day
+// outside years 1 to 9999, whose text the caller writes its own way.
+QString SqlDateDigits(const QDate& day);
+QString SqlDateTimeDigits(const QDate& day, const QTime& time);
 
 // Reads a time stamp written by ISO8601TimeStampQOZ, a plain number of seconds since 1970 (GMT),
 // or an SQL date or date-time ("2013-10-12", "2013-10-12 10:05:09", local time: a date alone is

@@ -2,23 +2,29 @@
 #include "DatabaseRow.h"
 #include "Dictionary.h"
 #include "FolderItem.h"
+#include "ExtensionDate.h"
 #include "ItemFieldArms.h"
 #include "LibraryItemStorage.h"
+#include "LocalZone.h"
 #include "RowSet.h"
 #include "SmartFolderItemQOZ.h"
+#include "TK3BorrowRecord.h"
 #include "TK3Collection.h"
 #include "TK3CollectionCondition.h"
 #include "TK3DatabaseQOZ.h"
 #include "TK3Record.h"
+#include "TK3RecordReview.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <variant>
 
@@ -43,6 +49,50 @@ QByteArray encode(const QImage& image, const char* format)
     QImageWriter writer(&buffer, format);
     writer.write(image);
     return bytes;
+}
+
+// The general forms a loan's and a review's date column were written in, which their writers
+// must give character for character.
+QString loanDateByFormatter(const QDateTime& value)
+{
+    return value.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString reviewDateByFormatter(const QDateTime& value)
+{
+    const QDateTime local = value.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                             t.second());
+}
+
+// A date of a writer's table, made in the local zone of the test: in local time as a document's
+// read makes it (a time the clocks skip is the first moment after the skip), or at an offset.
+constexpr int kLocalTime = std::numeric_limits<int>::min();
+
+QDateTime writerValue(const QDate& day, const QTime& time, int offset)
+{
+    return offset == kLocalTime ? ExtensionDate::LocalMomentOnDay(day, time) : QDateTime(day, time, QTimeZone(offset));
+}
+
+// The dates of a row: its own, or with a seed that many dates of years 1 to 9999 at any time of
+// day (with its milliseconds), in local time, UTC and at offsets east and west.
+QList<QDateTime> writerValues(const QDate& day, const QTime& time, int offset, quint32 seed)
+{
+    if (seed == 0)
+        return {writerValue(day, time, offset)};
+    QRandomGenerator rng(seed);
+    const QDate first(1, 1, 1);
+    const int days = int(first.daysTo(QDate(9999, 12, 31))) + 1;
+    const int offsets[] = {kLocalTime, 0, 5 * 3600 + 1800, -10 * 3600, 14 * 3600};
+    QList<QDateTime> values;
+    for (int i = 0; i < 2000; ++i) {
+        const QDate d = first.addDays(rng.bounded(days));
+        const QTime t = QTime::fromMSecsSinceStartOfDay(int(rng.bounded(86400000)));
+        values.append(writerValue(d, t, offsets[rng.bounded(int(std::size(offsets)))]));
+    }
+    return values;
 }
 
 // Every property of the item set to a value other than its default.
@@ -720,6 +770,12 @@ private slots:
                                                   << QVariant(qint64(-1));
         QTest::newRow("sort direction of null type") << "PropertiesSortDirection" << "NULL" << QVariant("-1")
                                                      << QVariant(qint64(-1));
+        QTest::newRow("quantity of null type") << "Quantity" << "NULL" << QVariant("12") << QVariant(qint64(12));
+        QTest::newRow("rating of null type") << "RatingPersonal" << "NULL" << QVariant("4.3") << QVariant(4.3f);
+        QTest::newRow("title of type 'abc'") << "Title" << "'abc'" << QVariant("kept?") << QVariant("kept?");
+        QTest::newRow("quantity of type 'abc'") << "Quantity" << "'abc'" << QVariant("12") << QVariant(qint64(12));
+        QTest::newRow("date of type 'abc'") << "DateAdded" << "'abc'" << QVariant("2001-02-03T04:05:06Z")
+                                            << QVariant(added.toSecsSinceEpoch());
         QTest::newRow("null value") << "Title" << "8" << QVariant() << QVariant(QString());
         QTest::newRow("empty date") << "DateAdded" << "38" << QVariant("") << QVariant();
         QTest::newRow("type 5") << "ListPrice" << "5" << QVariant("0.1") << QVariant(0.1);
@@ -759,6 +815,126 @@ private slots:
         TK3Record viaDict(0);
         viaDict.LoadFromDBRecord_SetupFinalDict(dict, false);
         QCOMPARE(comparable(viaDict, *TK3Record::StoredPropertyNamed(name)), expected);
+    }
+
+    // The writers of a loan's date columns and of a review's date give the text of the general forms,
+    // character for character: in every zone, on days and at times its clocks skip or repeat, on the
+    // first and last days of months and years, and for years the four-digit form does not hold.
+    void dateColumnWriters_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("offset"); // kLocalTime: in local time
+        QTest::addColumn<quint32>("seed"); // not 0: many random dates instead
+        const QTime midnight(0, 0), last(23, 59, 59, 999), noon(12, 0);
+        for (const QByteArray zone : {"Europe/Berlin", "UTC", "America/New_York", "Pacific/Apia"}) {
+            const auto row = [&zone](const char* label, const QDate& day, const QTime& time, int offset) {
+                QTest::addRow("%s %s", zone.constData(), label) << zone << day << time << offset << quint32(0);
+            };
+            for (const int year : {1, 999, 1000, 2024, 9999}) {
+                for (const int month : {1, 2, 6, 12}) {
+                    const QDate firstDay(year, month, 1);
+                    const QByteArray label = firstDay.toString(Qt::ISODate).toLatin1();
+                    row(label + " 00:00:00", firstDay, midnight, kLocalTime);
+                    row(label + " last day 23:59:59", firstDay.addDays(firstDay.daysInMonth() - 1), last, kLocalTime);
+                    row(label + " 00:00:00 UTC", firstDay, midnight, 0);
+                    row(label + " last day 23:59:59 UTC", firstDay.addDays(firstDay.daysInMonth() - 1), last, 0);
+                }
+            }
+            row("2024-02-29", QDate(2024, 2, 29), QTime(8, 40, 27), kLocalTime);
+            row("2023-02-28 23:59:59", QDate(2023, 2, 28), last, kLocalTime);
+            row("0001-01-01 00:00:00 +14:00", QDate(1, 1, 1), midnight, 14 * 3600);
+            row("9999-12-31 23:59:59 -10:00", QDate(9999, 12, 31), last, -10 * 3600);
+            row("2024-03-10 02:30:00", QDate(2024, 3, 10), QTime(2, 30), kLocalTime);
+            row("2024-03-10 07:30:00 UTC", QDate(2024, 3, 10), QTime(7, 30), 0);
+            row("2024-11-03 01:30:00", QDate(2024, 11, 3), QTime(1, 30), kLocalTime);
+            row("2024-11-03 05:30:00 UTC", QDate(2024, 11, 3), QTime(5, 30), 0);
+            row("2024-11-03 06:30:00 UTC", QDate(2024, 11, 3), QTime(6, 30), 0);
+            row("2024-03-31 02:30:00", QDate(2024, 3, 31), QTime(2, 30), kLocalTime);
+            row("2024-10-27 02:30:00", QDate(2024, 10, 27), QTime(2, 30), kLocalTime);
+            row("2011-12-29 23:59:59", QDate(2011, 12, 29), last, kLocalTime);
+            row("2011-12-30 12:00:00", QDate(2011, 12, 30), noon, kLocalTime);
+            row("2011-12-30 12:00:00 UTC", QDate(2011, 12, 30), noon, 0);
+            row("2011-12-31 00:00:00", QDate(2011, 12, 31), midnight, kLocalTime);
+            QTest::addRow("%s random", zone.constData()) << zone << QDate() << QTime() << 0 << quint32(1 + zone.size());
+        }
+    }
+    void dateColumnWriters()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(QTime, time);
+        QFETCH(int, offset);
+        QFETCH(quint32, seed);
+        const TestSupport::LocalZone local(zone);
+        for (const QDateTime& value : writerValues(day, time, offset, seed)) {
+            QVERIFY(value.isValid());
+            const QString where = value.toString(Qt::ISODateWithMs);
+            QCOMPARE(TK3BorrowRecord::DateToColumnText(value), loanDateByFormatter(value));
+            QVERIFY2(TK3RecordReview::DateToColumnText(value) == reviewDateByFormatter(value),
+                     qPrintable(where + QStringLiteral(": ") + TK3RecordReview::DateToColumnText(value)
+                                + QStringLiteral(" against ") + reviewDateByFormatter(value)));
+        }
+    }
+
+    // A loan's and a review's stored date texts read with their writers: the same date and the same
+    // text kept (or none) as the comparison with the general forms gives, and so the same text saved.
+    void storedDateTextsOfLoansAndReviews_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<bool>("review");
+        QTest::addColumn<QString>("text"); // QString(): NULL
+        const struct {
+            const char* label;
+            QString text;
+        } texts[] = {
+            {"day", QStringLiteral("2023-12-30")},
+            {"day and blank", QStringLiteral("2023-12-30 ")},
+            {"one-digit fields", QStringLiteral("2023-1-5")},
+            {"date-time", QStringLiteral("2021-12-30 08:40:27")},
+            {"date-time with T", QStringLiteral("2021-12-30T08:40:27")},
+            {"time stamp", QStringLiteral("2021-12-30T08:40:27Z")},
+            {"skipped hour", QStringLiteral("2024-03-10 02:30:00")},
+            {"repeated hour", QStringLiteral("2024-11-03 01:30:00")},
+            {"skipped day", QStringLiteral("2011-12-30")},
+            {"skipped day at noon", QStringLiteral("2011-12-30 12:00:00")},
+            {"year 999", QStringLiteral("0999-01-01")},
+            {"year 1 date-time", QStringLiteral("0001-01-01 00:00:00")},
+            {"year 9999 date-time", QStringLiteral("9999-12-31 23:59:59")},
+            {"seconds", QStringLiteral("1707163505")},
+            {"no date", QStringLiteral("soon")},
+            {"empty", QStringLiteral("")},
+            {"NULL", QString()},
+        };
+        for (const QByteArray zone : {"Europe/Berlin", "UTC", "America/New_York", "Pacific/Apia"}) {
+            for (const bool review : {false, true}) {
+                for (const auto& t : texts)
+                    QTest::addRow("%s %s %s", zone.constData(), review ? "review" : "loan", t.label)
+                        << zone << review << t.text;
+            }
+        }
+    }
+    void storedDateTextsOfLoansAndReviews()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(bool, review);
+        QFETCH(QString, text);
+        const TestSupport::LocalZone local(zone);
+        const ExtensionDate::StoredDateText::OwnForm writer =
+            review ? &TK3RecordReview::DateToColumnText : &TK3BorrowRecord::DateToColumnText;
+        const ExtensionDate::StoredDateText::OwnForm formatter = review ? &reviewDateByFormatter : &loanDateByFormatter;
+        QDateTime byWriter, byFormatter;
+        const auto read = ExtensionDate::StoredDateText::Read(text.isNull(), text, writer, &byWriter);
+        const auto expected = ExtensionDate::StoredDateText::Read(text.isNull(), text, formatter, &byFormatter);
+        QCOMPARE(byWriter, byFormatter);
+        QCOMPARE(byWriter.isValid(), byFormatter.isValid());
+        QCOMPARE(read.Kept(), expected.Kept());
+        QVERIFY(read == expected);
+        QCOMPARE(read.HeldText(), expected.HeldText());
+        const QString saved = read.TextToWrite(byWriter, writer);
+        QCOMPARE(saved, expected.TextToWrite(byFormatter, formatter));
+        QCOMPARE(saved.isNull(), expected.TextToWrite(byFormatter, formatter).isNull());
     }
 
     void emptyItemRows()

@@ -152,7 +152,13 @@ TK3BorrowRecord::~TK3BorrowRecord() = default;
 
 QString TK3BorrowRecord::DateToColumnText(const QDateTime& value)
 {
-    return value.date().toString(QStringLiteral("yyyy-MM-dd"));
+    // Every loan's dates are written at an open, to be compared with the texts read, and at a save:
+    // a year of four digits by its digits, the same text as the general form; any other year by it.
+    const QDate day = value.date();
+    const int year = day.year();
+    if (year >= 1000 && year <= 9999)
+        return ExtensionDate::SqlDateDigits(day);
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 DatabaseRow TK3BorrowRecord::ExportAsDBRecord_Basics() const

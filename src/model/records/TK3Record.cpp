@@ -1025,8 +1025,11 @@ QString parsedText(const RowSet& rs, int column)
 qint64 TK3Record::LoadFromDBRecord_TypeFor(const Property& property, const RowSet& rs, const ItemFieldsColumns& columns)
 {
     const qint64 own = property.typeCode;
-    if (columns.type < 0 || rs.isNull(columns.type))
+    if (columns.type < 0)
         return own;
+    // The cell is read once, as a number: a NULL reads as 0, as does a text that is no number, and
+    // no kind takes code 0, so either gives the field's own code below (an open reads millions of
+    // these rows, and asking first whether the cell is NULL costs as much again).
     const qint64 type = rs.integer(columns.type);
     switch (property.kind) {
     case PK::Integer:

@@ -69,6 +69,11 @@ QString TK3RecordReview::DateToColumnText(const QDateTime& value)
     const QDateTime local = value.toLocalTime();
     const QDate d = local.date();
     const QTime t = local.time();
+    // Every review's date is written at an open, to be compared with the text read, and at a save:
+    // years 1 to 9999 by their digits, the same text as below; any other year as below.
+    const QString digits = ExtensionDate::SqlDateTimeDigits(d, t);
+    if (!digits.isNull())
+        return digits;
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
                              t.minute(), t.second());
 }
