@@ -770,6 +770,9 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds()
     QFETCH(bool, bounded);
     const QString path = dir.filePath(QStringLiteral("served/") + file);
     const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
+    // A reader refused the memory it asks under the bound says so: the bytes reached a reader
+    // that sets aside what they only declare.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Out of memory|Insufficient memory")));
     const auto looksRight = [&](const QImage& shown, const QSize& expected) {
         QCOMPARE(shown.size(), expected);
         if (!red.isEmpty())
