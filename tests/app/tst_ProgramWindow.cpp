@@ -3732,9 +3732,9 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     const auto writeNamed = [this](const QString& name, const QByteArray& bytes) {
         const QString file = dir.filePath(name);
         QFile out(file);
-        return QDir().mkpath(QFileInfo(file).path()) && out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()
-                   ? file
-                   : QString();
+        const bool written = QDir().mkpath(QFileInfo(file).path()) && out.open(QIODevice::WriteOnly)
+                             && out.write(bytes) == bytes.size();
+        return written ? file : QString();
     };
     const QString mngNamed = writeNamed(QStringLiteral("mng/cover.xyz"), PictureFixtures::mngOfAJngDeclaring(8000));
     const QString pngNamed = writeNamed(QStringLiteral("png/cover.xyz"),
@@ -4013,7 +4013,8 @@ void tst_ProgramWindow::borrowersViewCostsWhatThePhotosHold()
         Database db;
         QVERIFY(db.open(path));
         for (const QString& uid : std::as_const(borrowers))
-            QVERIFY(db.execute(QStringLiteral("UPDATE BorrowerAccounts SET UserIcon = ? WHERE UniqueID = ?"), {photo, uid}));
+            QVERIFY(db.execute(QStringLiteral("UPDATE BorrowerAccounts SET UserIcon = ? WHERE UniqueID = ?"),
+                               {photo, uid}));
     }
 
     const XWindow library = startOnDocument(path, name);

@@ -323,9 +323,9 @@ private:
         return rows.atEnd() ? QByteArray("no row") : rows.blob(0);
     }
     // Runs the steps on the bytes, written to a file named ".jpg" at the path they are given, in a
-    // child process that may take no more than 256 MB (or extraMemory) above this one's memory; with lowLimit,
-    // under Qt's allocation limit lowered to stand for a camera's full-sized photo. Whether they
-    // passed.
+    // child process that may take no more than extraMemory (256 MB unless told) above this one's
+    // memory; with lowLimit, under Qt's allocation limit lowered to stand for a camera's full-sized
+    // photo. Whether they passed.
     bool withinBound(const QByteArray& bytes, bool lowLimit, const std::function<void(const QString&)>& steps,
                      qint64 extraMemory = qint64(256) << 20)
     {
@@ -399,7 +399,8 @@ void tst_PictureRoads::initTestCase()
     const QByteArray mng16 = PictureFixtures::named(QStringLiteral("mng")).bytes;
     for (const char* folder : {"mng", "large-mng", "png", "camera"})
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("served/") + QLatin1String(folder)));
-    for (const char* name : {"mng/cover.xyz", "mng/cover.php", "mng/cover.image", "mng/cover.mng", "mng/cover.jpg", "mng/cover"})
+    for (const char* name :
+         {"mng/cover.xyz", "mng/cover.php", "mng/cover.image", "mng/cover.mng", "mng/cover.jpg", "mng/cover"})
         QVERIFY(writeFile(served(name), mng16));
     QVERIFY(writeFile(served("large-mng/cover.xyz"), PictureFixtures::mngOfAJngDeclaring(8000)));
     const QByteArray png16 = PictureFixtures::encode(PictureFixtures::banded(16, 16), "png");
@@ -741,9 +742,10 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data()
         {"a 16 x 16 png as cover.xyz", "png/cover.xyz", true, {16, 16}, "", {}, false, all},
         {"a 16 x 16 png served as cover.php", "png/cover.php", true, {16, 16}, "", {}, false, {"download"}},
         // Under the lowered limit, a camera's full-sized photo.
-        {"a jpeg over the allocation limit as cover.jfif", "camera/cover.jfif", true, {1024, 768}, "top", white, true, all},
-        {"a jpeg over the allocation limit served as cover.php", "camera/cover.php", true, {1024, 768}, "top", white, true,
-         {"download"}},
+        {"a jpeg over the allocation limit as cover.jfif", "camera/cover.jfif", true, {1024, 768}, "top", white, true,
+         all},
+        {"a jpeg over the allocation limit served as cover.php", "camera/cover.php", true, {1024, 768}, "top", white,
+         true, {"download"}},
     };
     if (QImageWriter::supportedImageFormats().contains("webp"))
         files.append({"a webp named .jpg", "red-webp.jpg", true, {400, 300}, "top", white, false, {"reader", "choose", "download"}});
@@ -1200,26 +1202,26 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
          {1500, 1500}, false, {}, true, 0},
         {"a gif of a 100 x 100 screen holding 200 x 200", gifOnScreen(PictureFixtures::banded(200, 200), 100, 100),
          {100, 100}, {100, 100}, {100, 100}},
-        {"a gif of a 0 x 0 screen holding 30 x 20 at (10, 5)", gifOnScreen(PictureFixtures::banded(30, 20), 0, 0, 10, 5),
-         {40, 25}, {40, 25}, {40, 25}},
-        {"a 200 x 200 gif", PictureFixtures::gif(PictureFixtures::banded(200, 200)), {200, 200}, {200, 200}, {200, 200},
-         false, {}, true, 1},
-        {"a 1 x 1 gif, kept", PictureFixtures::gif(dot), {1, 1}, {1, 1}, {1, 1}, false, {"import bytes", "import cover"},
-         true, 1},
+        {"a gif of a 0 x 0 screen holding 30 x 20 at (10, 5)",
+         gifOnScreen(PictureFixtures::banded(30, 20), 0, 0, 10, 5), {40, 25}, {40, 25}, {40, 25}},
+        {"a 200 x 200 gif", PictureFixtures::gif(PictureFixtures::banded(200, 200)), {200, 200}, {200, 200},
+         {200, 200}, false, {}, true, 1},
+        {"a 1 x 1 gif, kept", PictureFixtures::gif(dot), {1, 1}, {1, 1}, {1, 1}, false,
+         {"import bytes", "import cover"}, true, 1},
         {"a cut gif", PictureFixtures::gif(PictureFixtures::banded(200, 200)).left(500), none, {200, 200}, {200, 200},
          false, {"import bytes", "import cover"}},
         // An icon's directory says one size and its decoder builds the embedded PNG's own.
         {"an ico whose directory says 16 x 16 holding a 3000 x 3000 png",
-         PictureFixtures::icoHolding(PictureFixtures::flatPng(3000, 3000), 16), {3000, 3000}, {3000, 3000}, {3000, 3000},
-         false, {}, false, 0},
+         PictureFixtures::icoHolding(PictureFixtures::flatPng(3000, 3000), 16), {3000, 3000}, {3000, 3000},
+         {3000, 3000}, false, {}, false, 0},
         {"an ico whose directory says 256 x 256 holding a 3000 x 3000 png",
-         PictureFixtures::icoHolding(PictureFixtures::flatPng(3000, 3000), 0), {3000, 3000}, {3000, 3000}, {3000, 3000},
-         false, {}, false, 0},
+         PictureFixtures::icoHolding(PictureFixtures::flatPng(3000, 3000), 0), {3000, 3000}, {3000, 3000},
+         {3000, 3000}, false, {}, false, 0},
         // By its content alone, Qt takes a TGA for a cursor that does not read.
         {"a tga's bytes", tga(PictureFixtures::banded()), none, none, none, false, {}, false},
         // A JPEG's header gives its stored frame; it is shown turned.
-        {"a jpeg tagged 6", PictureFixtures::withExif(jpegOf(PictureFixtures::banded(2000, 1500), false), 6), {1500, 2000},
-         {1500, 2000}, {2000, 1500}},
+        {"a jpeg tagged 6", PictureFixtures::withExif(jpegOf(PictureFixtures::banded(2000, 1500), false), 6),
+         {1500, 2000}, {1500, 2000}, {2000, 1500}},
         {"a whole jpeg within 1024 x 1024", baseline, s16, s16, s16, false, {"import bytes", "import cover"}, true, 1},
         {"a whole bmp within 1024 x 1024", PictureFixtures::encode(small, "bmp"), s16, s16, s16, false,
          {"import bytes", "import cover"}, true, 1},
@@ -1312,7 +1314,10 @@ void tst_PictureRoads::theHeaderRoadGivesTheSizeTheDecoderBuilds()
             const char* format = i % 5 == 3 ? "jpeg" : "bmp";
             const QImage picture = PictureFixtures::banded(side(1300), side(1300));
             bytes = PictureFixtures::encode(picture, format);
-            what = QStringLiteral("a %1 x %2 %3").arg(picture.width()).arg(picture.height()).arg(QLatin1String(format));
+            what = QStringLiteral("a %1 x %2 %3")
+                       .arg(picture.width())
+                       .arg(picture.height())
+                       .arg(QLatin1String(format));
             break;
         }
         }

@@ -233,10 +233,11 @@ bool gifIsWhole(QByteArrayView data, QSize* screen = nullptr)
                 return false;
         } else if (block == 0x2C) { // the image: descriptor, colours, code size, data
             if (screen && (screenWidth == 0 || screenHeight == 0) && n - p >= 8) {
-                const int width = screenWidth > 0 ? screenWidth
-                                                  : int(littleEndian(data, p, 2) + littleEndian(data, p + 4, 2));
-                const int height = screenHeight > 0 ? screenHeight
-                                                    : int(littleEndian(data, p + 2, 2) + littleEndian(data, p + 6, 2));
+                const auto farEdge = [&](qsizetype at) {
+                    return int(littleEndian(data, p + at, 2) + littleEndian(data, p + at + 4, 2));
+                };
+                const int width = screenWidth > 0 ? screenWidth : farEdge(0);
+                const int height = screenHeight > 0 ? screenHeight : farEdge(2);
                 if (width > 0 && height > 0)
                     *screen = QSize(width, height);
             }
@@ -414,7 +415,9 @@ bool icnsHoldsTooManyHeaders(QByteArrayView data)
             }
             if (length < kHeader || length > end - at)
                 return true;
-            if (top && (type == "tile" || type == "over" || type == "open" || type == "drop" || type == "odrp")) {
+            const bool variants =
+                type == "tile" || type == "over" || type == "open" || type == "drop" || type == "odrp";
+            if (top && variants) {
                 if (!self(at + kHeader, at + qsizetype(length), false, self))
                     return false;
             }
