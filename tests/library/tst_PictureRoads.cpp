@@ -407,6 +407,10 @@ void tst_PictureRoads::initTestCase()
     QVERIFY(writeFile(served("png/cover.xyz"), png16));
     QVERIFY(writeFile(served("png/cover.php"), png16));
     QVERIFY(writeFile(served("camera/cover.jfif"), camera));
+    const QByteArray ico16 = PictureFixtures::encode(PictureFixtures::banded(16, 16), "ico");
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("served/ico")));
+    QVERIFY(writeFile(served("ico/cover.xyz"), ico16));
+    QVERIFY(writeFile(served("ico/cover"), ico16));
     QVERIFY(writeFile(served("camera/cover.php"), camera));
     // Whole by its structure, but its first Huffman table claims three codes one bit long, which
     // the decoder refuses once it starts: a header and a walk alone take it.
@@ -741,6 +745,9 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data()
         {"an mng declaring 8000 x 8000 as cover.xyz", "large-mng/cover.xyz", false, {}, "", {}, false, all, true},
         {"a 16 x 16 png as cover.xyz", "png/cover.xyz", true, {16, 16}, "", {}, false, all},
         {"a 16 x 16 png served as cover.php", "png/cover.php", true, {16, 16}, "", {}, false, {"download"}},
+        // The content's reader is the icon's.
+        {"a 16 x 16 ico as cover.xyz", "ico/cover.xyz", true, {16, 16}, "", {}, false, {"reader", "choose"}},
+        {"a 16 x 16 ico without extension", "ico/cover", true, {16, 16}, "", {}, false, {"reader", "choose"}},
         // Under the lowered limit, a camera's full-sized photo.
         {"a jpeg over the allocation limit as cover.jfif", "camera/cover.jfif", true, {1024, 768}, "top", white, true,
          all},
