@@ -354,7 +354,7 @@ struct Fixture {
 
 // Every fixture: JPEGs whole and cut in the ways a download breaks off, tagged to be turned, with
 // an EXIF thumbnail, whole and cut files of the other formats whose decoders give a picture for a
-// cut file (GIF, BMP) or not (PNG), and an MNG.
+// cut file (GIF, BMP) or not (PNG), an MNG and an ICNS of too many headers.
 inline QList<Fixture> all()
 {
     const QImage picture = banded();
@@ -412,6 +412,8 @@ inline QList<Fixture> all()
     const QImage grey = banded(16, 16).convertToFormat(QImage::Format_Grayscale8);
     fixtures.append(refused("mng", mng(16, 16, jng(threeComponents(encode(grey, "jpeg", true)), 16, 16, true)),
                             "image/x-mng", "mng"));
+    // Whole, but holding more headers than its reader is let scan before it reads an entry.
+    fixtures.append(refused("icns of 100000 empty entries", icnsOfEmptyEntries(100000), "image/x-icns", "icns"));
     return fixtures;
 }
 
