@@ -73,6 +73,54 @@ static qint64 peakResidentOf(qint64 pid)
     return -1;
 }
 
+// The resident memory of a process now, in bytes; -1 when unknown.
+static qint64 residentOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Whether every thread of the process sleeps: none runs, or waits to run, however busy the machine.
+static bool everyThreadSleeps(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return false;
+    for (const QString& thread : threads) {
+        QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // a thread that has just ended
+        const QByteArray line = stat.readAll();
+        // The state follows the command's name, which ends at the last parenthesis.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'R')
+            return false;
+    }
+    return true;
+}
+
+// Waits until the process has come to rest (every thread asleep at five looks in a row, a tenth
+// of a second apart); false when it did not within the time given.
+static bool cameToRest(qint64 pid, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int asleep = 0;
+    while (asleep < 5) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        asleep = everyThreadSleeps(pid) ? asleep + 1 : 0;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
 // The picture of the item of that unique ID as the document at path stores it, read with SQL.
 static QByteArray storedItemPicture(const QString& path, const QString& uid)
 {
@@ -231,6 +279,8 @@ private slots:
     void autoSaveTickSavesAnEditorBesideBulkEdit();
     void windowsAreTheMappedOnes();
     void pictureWellTakesOnlyAWholePictureUpright();
+    void borrowersViewCostsWhatThePhotosHold_data();
+    void borrowersViewCostsWhatThePhotosHold();
     void rowsAnotherProgramLeftKeepTheirValuesThroughASave_data();
     void rowsAnotherProgramLeftKeepTheirValuesThroughASave();
     void documentLeftInWALModeIsReadAndSavedWhole();
@@ -3884,6 +3934,20 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
         QVERIFY(out.open(QIODevice::WriteOnly));
         QVERIFY(out.write(PictureFixtures::mng(100, 100, PictureFixtures::jng(jpeg, 8000, 8000, true))) > 0);
     }
+    // The same MNG, a 16 x 16 PNG under a name no reader is registered under, and an ICNS of a
+    // 16 x 16 PNG entry followed by a million empty ones (7.8 MB), which its reader scans whole.
+    const auto writeNamed = [this](const QString& name, const QByteArray& bytes) {
+        const QString file = dir.filePath(name);
+        QFile out(file);
+        const bool written = QDir().mkpath(QFileInfo(file).path()) && out.open(QIODevice::WriteOnly)
+                             && out.write(bytes) == bytes.size();
+        return written ? file : QString();
+    };
+    const QString mngNamed = writeNamed(QStringLiteral("mng/cover.xyz"), PictureFixtures::mngOfAJngDeclaring(8000));
+    const QString pngNamed = writeNamed(QStringLiteral("png/cover.xyz"),
+                                        PictureFixtures::encode(PictureFixtures::banded(16, 16), "png"));
+    const QString icns = writeNamed(QStringLiteral("icons.icns"), PictureFixtures::icnsOfEmptyEntries(1000000));
+    QVERIFY(!mngNamed.isEmpty() && !pngNamed.isEmpty() && !icns.isEmpty());
     const QString png = dir.filePath(QStringLiteral("small.png"));
     const QString widePng = dir.filePath(QStringLiteral("wide.png"));
     for (const auto& [file, size] : {std::pair{png, QSize(16, 16)}, std::pair{widePng, QSize(40, 30)}}) {
@@ -4052,11 +4116,38 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
                              }),
                  QString());
 
+    // Under a name no reader has, the content decides: the MNG is still no picture.
+    QCOMPARE(leftAsItWas(QStringLiteral("Choose Image... of the MNG as cover.xyz"), [&] { return choose(mngNamed); }),
+             QString());
+    // The ICNS is ignored before its reader scans it: the well's menu shows again at once.
+    qint64 answeredMs = -1;
+    QCOMPARE(leftAsItWas(QStringLiteral("Choose Image... of the ICNS of a million headers"),
+                         [&] {
+                             if (!choose(icns))
+                                 return false;
+                             QElapsedTimer answered;
+                             answered.start();
+                             if (!fromMenu({QStringLiteral("Escape")}, [] { return true; }))
+                                 return false;
+                             answeredMs = answered.elapsed();
+                             return true;
+                         }),
+             QString());
+    QVERIFY2(answeredMs >= 0 && answeredMs < TestSupport::TimeBound(5000),
+             qPrintable(QStringLiteral("the program answered %1 ms after the ICNS was chosen").arg(answeredMs)));
+
     // A PNG another program offers as image/png is pasted, and one chosen is taken.
     QCOMPARE(pasteOffered(QStringLiteral("bytes:image/png:") + widePng, changedMark), QString());
     stored = savedPicture();
     QCOMPARE(uprightWithRedAt(stored), QStringLiteral("40 x 30, red top"));
     QVERIFY2(choose(png) && changedMark(), "Choose Image... did not take the PNG");
+    stored = savedPicture();
+    QCOMPARE(QImage::fromData(stored).size(), QSize(16, 16));
+    // So is one named cover.xyz (the wide one is taken first, so that a change shows).
+    QVERIFY2(choose(widePng) && changedMark(), "Choose Image... did not take the wide PNG");
+    stored = savedPicture();
+    QCOMPARE(QImage::fromData(stored).size(), QSize(40, 30));
+    QVERIFY2(choose(pngNamed) && changedMark(), "Choose Image... did not take the PNG named cover.xyz");
     stored = savedPicture();
     QCOMPARE(QImage::fromData(stored).size(), QSize(16, 16));
 
@@ -4074,6 +4165,90 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     QVERIFY2(choose(photo) && changedMark(), "Choose Image... did not take the camera's photo");
     stored = savedPicture();
     QCOMPARE(uprightWithRedAt(stored), QStringLiteral("1024 x 768, red top"));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+void tst_ProgramWindow::borrowersViewCostsWhatThePhotosHold_data()
+{
+    QTest::addColumn<QByteArray>("photo");
+    // The library's name: the program keeps the collection last viewed in each document.
+    QTest::addColumn<QString>("name");
+    const QImage dot = PictureFixtures::banded(1, 1);
+    QTest::newRow("an icns of a million headers") << PictureFixtures::icnsOfEmptyEntries(1000000) << "Icons";
+    QTest::newRow("a 16 x 16 icns") << PictureFixtures::icnsOfEmptyEntries(0) << "Small Icons";
+    QTest::newRow("a gif of a 5000 x 5000 screen holding 1 x 1") << PictureFixtures::gifOnScreen(dot, 5000, 5000)
+                                                                 << "Screens";
+    QTest::newRow("a gif of a 2000 x 2000 screen holding 1 x 1") << PictureFixtures::gifOnScreen(dot, 2000, 2000)
+                                                                 << "Small Screens";
+    QTest::newRow("an ico whose directory says 16 x 16 holding a 4000 x 4000 png")
+        << PictureFixtures::icoHolding(PictureFixtures::flatPng(4000, 4000), 16) << "Embedded";
+}
+
+// A library of 12 items whose three borrowers' photos are the bytes given, stored by another
+// program. Borrowers clicked in the sidebar: the program is at rest again within 15 s, and 8 s
+// after the click it holds less than 100 MB more than before it.
+void tst_ProgramWindow::borrowersViewCostsWhatThePhotosHold()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    QFETCH(QByteArray, photo);
+    QFETCH(QString, name);
+    const QString path = dir.filePath(name + QStringLiteral(".tk3"));
+    QFile::remove(path);
+    QStringList borrowers;
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (int i = 1; i <= 12; ++i) {
+            auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+            book->Title = QStringLiteral("Book %1").arg(i);
+            book->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(book);
+        }
+        for (const QString& name : {QStringLiteral("Ann"), QStringLiteral("Ben"), QStringLiteral("Cy")}) {
+            auto borrower = std::make_shared<TK3BorrowerAccount>();
+            borrower->FirstName = name;
+            borrower->LastName = QStringLiteral("Lee");
+            borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
+            borrowers.append(borrower->UniqueID);
+            document.AddBorrower(borrower);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    {
+        Database db;
+        QVERIFY(db.open(path));
+        for (const QString& uid : std::as_const(borrowers))
+            QVERIFY(db.execute(QStringLiteral("UPDATE BorrowerAccounts SET UserIcon = ? WHERE UniqueID = ?"),
+                               {photo, uid}));
+    }
+
+    const XWindow library = startOnDocument(path, name);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const qint64 pid = program->processId();
+    QVERIFY2(cameToRest(pid, kAppears), "the program did not come to rest after the open");
+    const qint64 before = residentOf(pid);
+    QVERIFY(before > 0);
+    // "Borrowers", the second row of the sidebar's BORROWING section (rows 24 points high).
+    constexpr int kBorrowers = 414;
+    const QRect row(4, kBorrowers - 10, 140, 20);
+    const QImage unselected = grab(library.id).copy(row);
+    QVERIFY(!unselected.isNull());
+    QElapsedTimer sinceClick;
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("70"),
+                     QString::number(kBorrowers), QStringLiteral("click"), QStringLiteral("1")}));
+    sinceClick.start();
+    const auto selected = [&](const QImage& shot) { return shot.copy(row) != unselected; };
+    QVERIFY2(selected(waitForPicture(library.id, selected, kAppears)), "a click on Borrowers did not select it");
+    QVERIFY2(cameToRest(pid, kAppears), "the program did not come to rest after Borrowers was clicked");
+    const qint64 restedMs = sinceClick.elapsed();
+    QVERIFY2(restedMs < TestSupport::TimeBound(15000),
+             qPrintable(QStringLiteral("the program came to rest %1 ms after Borrowers was clicked").arg(restedMs)));
+    // The memory kept, 8 s after the click: the photos' previews and whatever made them.
+    QTest::qWait(int(std::max<qint64>(8000 - sinceClick.elapsed(), 0)));
+    const qint64 rise = residentOf(pid) - before;
+    QVERIFY2(rise < (qint64(100) << 20), qPrintable(QStringLiteral("resident memory rose by %1 MB").arg(rise >> 20)));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }

@@ -257,6 +257,56 @@ inline QByteArray gif(const QImage& picture)
     return out;
 }
 
+// The GIF of the frame (as gif() writes it) on a logical screen of that size, the frame placed at
+// (left, top): the decoder builds the whole screen, whatever the frame covers.
+inline QByteArray gifOnScreen(const QImage& frame, int screenWidth, int screenHeight, int left = 0, int top = 0)
+{
+    QByteArray out = gif(frame);
+    out.replace(6, 4, littleEndian(quint32(screenWidth), 2) + littleEndian(quint32(screenHeight), 2));
+    constexpr qsizetype kDescriptor = 13 + 256 * 3; // after the screen and its table of 256 colours
+    out.replace(kDescriptor + 1, 4, littleEndian(quint32(left), 2) + littleEndian(quint32(top), 2));
+    return out;
+}
+
+// An ICO of one entry holding the PNG, its directory giving the side given (0 stands for 256),
+// whatever size the PNG is.
+inline QByteArray icoHolding(const QByteArray& png, int directorySide)
+{
+    QByteArray out = littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(1, 2);
+    out += char(directorySide & 0xFF);
+    out += char(directorySide & 0xFF);
+    out += QByteArray(2, '\0');
+    out += littleEndian(1, 2) + littleEndian(32, 2) + littleEndian(quint32(png.size()), 4) + littleEndian(22, 4);
+    return out + png;
+}
+
+// A flat picture of that size as PNG: a few kilobytes for millions of pixels.
+inline QByteArray flatPng(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    return encode(picture, "png");
+}
+
+// An ICNS block: its type, its big-endian length counting the 8-byte header, and its data.
+inline QByteArray icnsBlock(const char* type, const QByteArray& data)
+{
+    return QByteArray(type, 4) + bigEndian(quint32(8 + data.size()), 4) + data;
+}
+
+// A 16 x 16 ICNS: one PNG entry ('ic04') followed by that many empty 'is32' entries of 8 bytes,
+// inside a 'tile' variant container when asked. Its reader scans every header before it reads
+// the first entry.
+inline QByteArray icnsOfEmptyEntries(int empty, bool inTile = false)
+{
+    QByteArray entries = icnsBlock("ic04", encode(banded(16, 16), "png"));
+    const QByteArray none = icnsBlock("is32", QByteArray());
+    entries.reserve(entries.size() + none.size() * empty);
+    for (int i = 0; i < empty; ++i)
+        entries += none;
+    return icnsBlock("icns", inTile ? icnsBlock("tile", entries) : entries);
+}
+
 // A run-length (RLE8) BMP of the picture in the same three colours, rows from the bottom up as
 // such files hold them; Qt writes none.
 inline QByteArray rleBmp(const QImage& picture)
@@ -281,6 +331,14 @@ inline QByteArray rleBmp(const QImage& picture)
     return out + data;
 }
 
+// An MNG of a 100 x 100 canvas holding a JNG whose header and JPEG frame declare side x side (a
+// 16 x 16 progressive colour JPEG at 4:4:4): its reader builds the object at the size declared.
+inline QByteArray mngOfAJngDeclaring(int side)
+{
+    const QImage grey = banded(16, 16).convertToFormat(QImage::Format_Grayscale8);
+    return mng(100, 100, jng(declaring(threeComponents(encode(grey, "jpeg", true)), side, side), side, side, true));
+}
+
 // A fixture: its name, bytes, the MIME type and file extension it travels under, and what a
 // reader must make of it.
 struct Fixture {
@@ -296,7 +354,7 @@ struct Fixture {
 
 // Every fixture: JPEGs whole and cut in the ways a download breaks off, tagged to be turned, with
 // an EXIF thumbnail, whole and cut files of the other formats whose decoders give a picture for a
-// cut file (GIF, BMP) or not (PNG), and an MNG.
+// cut file (GIF, BMP) or not (PNG), an MNG and an ICNS of too many headers.
 inline QList<Fixture> all()
 {
     const QImage picture = banded();
@@ -354,6 +412,8 @@ inline QList<Fixture> all()
     const QImage grey = banded(16, 16).convertToFormat(QImage::Format_Grayscale8);
     fixtures.append(refused("mng", mng(16, 16, jng(threeComponents(encode(grey, "jpeg", true)), 16, 16, true)),
                             "image/x-mng", "mng"));
+    // Whole, but holding more headers than its reader is let scan before it reads an entry.
+    fixtures.append(refused("icns of 100000 empty entries", icnsOfEmptyEntries(100000), "image/x-icns", "icns"));
     return fixtures;
 }
 

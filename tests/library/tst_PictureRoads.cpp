@@ -43,6 +43,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <sys/stat.h>
@@ -204,8 +206,10 @@ bool offerToWell(ProductImageCanvasQOZ& well, QMimeData* data, const QString& ro
 
 // The size of the picture the road makes of the bytes (written at path for the file road), upright;
 // invalid for none. "import bytes" is a store's cover (QSize(0, 0): bytes kept that decode to
-// nothing), "stored" the stored road at 128 x 128, "stored whole" at the size the bytes hold, and
-// "header size" the size read from the bytes' header, or by decoding them whole where it gives none.
+// nothing), "import cover" the cover another program's store names read from its bytes, "stored"
+// the stored road at 128 x 128, "stored whole" at the size the bytes hold, "header size" the size
+// read from the bytes' header, or by decoding them whole where it gives none, and "header only" the
+// size read from the header alone.
 QSize sizeOnRoad(const QString& road, const QByteArray& bytes, const QString& path)
 {
     const auto sizeOf = [](const QImage& picture) { return picture.isNull() ? QSize() : picture.size(); };
@@ -218,12 +222,20 @@ QSize sizeOnRoad(const QString& road, const QByteArray& bytes, const QString& pa
         ImportCoverBytes::AssignCoverBytes(cover, bytes);
         return cover.ProductImage.isNull() ? QSize() : cover.ProductImage.image().size();
     }
+    if (road == QLatin1String("import cover")) {
+        TK3Record cover(TK3Record::KindBook);
+        if (!ImportCoverQOZ::AssignFromBytes(cover, bytes))
+            return QSize();
+        return cover.ProductImage.image().isNull() ? QSize(0, 0) : cover.ProductImage.image().size();
+    }
     if (road == QLatin1String("stored"))
         return sizeOf(ExtensionGraphics::DecodeStoredPictureQOZ(bytes, QSize(128, 128)));
     if (road == QLatin1String("stored whole"))
         return sizeOf(ExtensionGraphics::DecodeStoredPictureQOZ(bytes));
     if (road == QLatin1String("header size"))
         return ExtensionGraphics::PictureHeaderSizeQOZ(bytes, true);
+    if (road == QLatin1String("header only"))
+        return ExtensionGraphics::PictureHeaderSizeQOZ(bytes, false);
     qWarning("no road %s", qPrintable(road));
     return QSize(-2, -2);
 }
@@ -249,6 +261,7 @@ private slots:
     void theWellJudgesEveryPictureOfferedAsAFiles();
     void everyPictureCostsWhatItsBytesHold_data();
     void everyPictureCostsWhatItsBytesHold();
+    void theHeaderRoadGivesTheSizeTheDecoderBuilds();
 
 private:
     QList<Fixture> fixtures;
@@ -310,10 +323,11 @@ private:
         return rows.atEnd() ? QByteArray("no row") : rows.blob(0);
     }
     // Runs the steps on the bytes, written to a file named ".jpg" at the path they are given, in a
-    // child process that may take no more than 256 MB above this one's memory; with lowLimit,
-    // under Qt's allocation limit lowered to stand for a camera's full-sized photo. Whether they
-    // passed.
-    bool withinBound(const QByteArray& bytes, bool lowLimit, const std::function<void(const QString&)>& steps)
+    // child process that may take no more than extraMemory (256 MB unless told) above this one's
+    // memory; with lowLimit, under Qt's allocation limit lowered to stand for a camera's full-sized
+    // photo. Whether they passed.
+    bool withinBound(const QByteArray& bytes, bool lowLimit, const std::function<void(const QString&)>& steps,
+                     qint64 extraMemory = qint64(256) << 20)
     {
         const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
         const QString path = dir.filePath(QStringLiteral("bounded picture.jpg"));
@@ -323,7 +337,7 @@ private:
         // Qt converts and scales a large picture on its thread pool; the child has none of this
         // process's threads, so none may be left in the pool for it to wait on.
         QThreadPool::globalInstance()->waitForDone();
-        return TestSupport::RunBounded([&] { steps(path); }, TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20});
+        return TestSupport::RunBounded([&] { steps(path); }, TestSupport::Bounds{30, qint64(64) << 20, extraMemory});
     }
     QByteArray storedItemPicture(const FolderItem& file) const
     {
@@ -381,6 +395,23 @@ void tst_PictureRoads::initTestCase()
     QVERIFY(writeFile(served("cut jpeg.png"), jpeg.left(jpeg.size() / 2)));
     QVERIFY(writeFile(served("picture"), png));
     QVERIFY(writeFile(served("picture.tga"), tga(picture)));
+    // The same bytes under names a reader is registered under, names none is, and no name.
+    const QByteArray mng16 = PictureFixtures::named(QStringLiteral("mng")).bytes;
+    for (const char* folder : {"mng", "large-mng", "png", "camera"})
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("served/") + QLatin1String(folder)));
+    for (const char* name :
+         {"mng/cover.xyz", "mng/cover.php", "mng/cover.image", "mng/cover.mng", "mng/cover.jpg", "mng/cover"})
+        QVERIFY(writeFile(served(name), mng16));
+    QVERIFY(writeFile(served("large-mng/cover.xyz"), PictureFixtures::mngOfAJngDeclaring(8000)));
+    const QByteArray png16 = PictureFixtures::encode(PictureFixtures::banded(16, 16), "png");
+    QVERIFY(writeFile(served("png/cover.xyz"), png16));
+    QVERIFY(writeFile(served("png/cover.php"), png16));
+    QVERIFY(writeFile(served("camera/cover.jfif"), camera));
+    const QByteArray ico16 = PictureFixtures::encode(PictureFixtures::banded(16, 16), "ico");
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("served/ico")));
+    QVERIFY(writeFile(served("ico/cover.xyz"), ico16));
+    QVERIFY(writeFile(served("ico/cover"), ico16));
+    QVERIFY(writeFile(served("camera/cover.php"), camera));
     // Whole by its structure, but its first Huffman table claims three codes one bit long, which
     // the decoder refuses once it starts: a header and a walk alone take it.
     QByteArray damaged = jpeg;
@@ -701,6 +732,27 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data()
         // The cover import keeps such bytes, as their structure is whole, and shows the kind's box.
         {"a whole jpeg whose table does not decode, kept", "damaged table.jpg", true, {}, "", {}, false, {"import bytes"}},
         {"a tga", "picture.tga", true, {400, 300}, "top", white, false, {"reader", "choose"}},
+        {"a tga, by the wells and a download", "picture.tga", true, {400, 300}, "top", white, false,
+         wells.mid(1) + QStringList{"download"}},
+        // A name no reader is registered under says nothing: the content decides, as without one.
+        // The MNG is no picture under any name; the large one would take half a gigabyte.
+        {"a 16 x 16 mng as cover.xyz", "mng/cover.xyz", false, {}, "", {}, false, all, true},
+        {"a 16 x 16 mng as cover.php", "mng/cover.php", false, {}, "", {}, false, all + QStringList{"download"}, true},
+        {"a 16 x 16 mng as cover.image", "mng/cover.image", false, {}, "", {}, false, {"reader", "choose"}, true},
+        {"a 16 x 16 mng as cover.mng", "mng/cover.mng", false, {}, "", {}, false, {"reader", "choose"}, true},
+        {"a 16 x 16 mng as cover.jpg", "mng/cover.jpg", false, {}, "", {}, false, {"reader", "choose"}, true},
+        {"a 16 x 16 mng as cover", "mng/cover", false, {}, "", {}, false, {"reader", "choose"}, true},
+        {"an mng declaring 8000 x 8000 as cover.xyz", "large-mng/cover.xyz", false, {}, "", {}, false, all, true},
+        {"a 16 x 16 png as cover.xyz", "png/cover.xyz", true, {16, 16}, "", {}, false, all},
+        {"a 16 x 16 png served as cover.php", "png/cover.php", true, {16, 16}, "", {}, false, {"download"}},
+        // The content's reader is the icon's.
+        {"a 16 x 16 ico as cover.xyz", "ico/cover.xyz", true, {16, 16}, "", {}, false, {"reader", "choose"}},
+        {"a 16 x 16 ico without extension", "ico/cover", true, {16, 16}, "", {}, false, {"reader", "choose"}},
+        // Under the lowered limit, a camera's full-sized photo.
+        {"a jpeg over the allocation limit as cover.jfif", "camera/cover.jfif", true, {1024, 768}, "top", white, true,
+         all},
+        {"a jpeg over the allocation limit served as cover.php", "camera/cover.php", true, {1024, 768}, "top", white,
+         true, {"download"}},
     };
     if (QImageWriter::supportedImageFormats().contains("webp"))
         files.append({"a webp named .jpg", "red-webp.jpg", true, {400, 300}, "top", white, false, {"reader", "choose", "download"}});
@@ -727,6 +779,9 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds()
     QFETCH(bool, bounded);
     const QString path = dir.filePath(QStringLiteral("served/") + file);
     const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
+    // A reader refused the memory it asks under the bound says so: the bytes reached a reader
+    // that sets aside what they only declare.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Out of memory|Insufficient memory")));
     const auto looksRight = [&](const QImage& shown, const QSize& expected) {
         QCOMPARE(shown.size(), expected);
         if (!red.isEmpty())
@@ -850,7 +905,11 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds()
                 QVERIFY(well->DropMimeDataQOZ(&data));
             }
             QCOMPARE(editor->Changed(), taken);
-            QCOMPARE(well->BackdropQOZ().Pic.size(), ExtensionGraphics::FittedSizeQOZ(taken ? kept : QSize(120, 160), 160, 160));
+            // The well draws the picture as large as fits within 160 x 160, a small one enlarged.
+            const QSize drawn = taken ? kept : QSize(120, 160);
+            const double f = std::min(160.0 / drawn.width(), 160.0 / drawn.height());
+            QCOMPARE(well->BackdropQOZ().Pic.size(), QSize(std::max(int(std::floor(drawn.width() * f)), 1),
+                                                           std::max(int(std::floor(drawn.height() * f)), 1)));
             const QImage shown = editor->item_copy->ProductImage.image();
             if (taken)
                 looksRight(shown, kept);
@@ -1033,6 +1092,9 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
     QTest::addColumn<QString>("road");
     QTest::addColumn<QSize>("size"); // what the road gives, upright; invalid: no picture
     QTest::addColumn<bool>("lowLimit");
+    // On the import roads: 1, the cover keeps the bytes themselves; 0, a reduced copy; -1, not looked at.
+    QTest::addColumn<int>("keeps");
+    QTest::addColumn<int>("boundMB"); // the memory the road may take beyond this process's
 
     using PictureFixtures::bigEndian;
     using PictureFixtures::cutInsideFirstScanHeader;
@@ -1059,7 +1121,8 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
     const qsizetype scan = PictureFixtures::scanOffset(baseline20000, 1);
     const QByteArray dataCut = baseline20000.left(scan + 2 + PictureFixtures::bigEndianAt(baseline20000, scan + 2) + 6);
 
-    const QStringList roads = {"file", "bytes", "import bytes", "stored", "stored whole", "header size"};
+    const QStringList roads = {"file",   "bytes",        "import bytes", "import cover",
+                               "stored", "stored whole", "header size",  "header only"};
     struct Bytes {
         const char* row;
         QByteArray bytes;
@@ -1068,6 +1131,10 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
         QSize header;
         bool lowLimit = false;
         QStringList roads = {};
+        // Whether the header alone gives the size; else only a decode does.
+        bool headerTells = true;
+        int keeps = -1;
+        int boundMB = 256;
     };
     const QSize none;
     const QSize s16(16, 16);
@@ -1109,14 +1176,72 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
     };
     if (QImageWriter::supportedImageFormats().contains("webp"))
         table.append({"a webp", PictureFixtures::encode(small, "webp"), s16, s16, s16});
-    // Every other format Qt writes here is read as before.
-    for (const char* format : {"cur", "icns", "ico", "pbm", "pgm", "ppm", "wbmp", "xbm", "xpm"})
-        table.append({format, PictureFixtures::encode(small, format), s16, s16, s16});
+    // Every other format Qt writes here is read as before; an icon's size is known by its decode.
+    for (const char* format : {"cur", "icns", "ico", "pbm", "pgm", "ppm", "wbmp", "xbm", "xpm"}) {
+        const bool icon = QByteArray(format) == "cur" || QByteArray(format) == "icns" || QByteArray(format) == "ico";
+        table.append({format, PictureFixtures::encode(small, format), s16, s16, s16, false, {}, !icon});
+    }
+
+    // An ICNS's reader scans every block header before it reads an entry: one holding more than a
+    // few hundred is no picture, before a reader is made.
+    using PictureFixtures::gifOnScreen;
+    using PictureFixtures::icnsOfEmptyEntries;
+    const QImage dot = PictureFixtures::banded(1, 1);
+    table += QList<Bytes>{
+        {"an icns of one entry and 100000 empty ones", icnsOfEmptyEntries(100000), none, none, none},
+        {"an icns of one entry and 100000 empty ones in a tile", icnsOfEmptyEntries(100000, true), none, none, none},
+        {"an icns of 257 headers", icnsOfEmptyEntries(256), none, none, none},
+        {"an icns of 256 headers", icnsOfEmptyEntries(255), s16, s16, s16, false, {}, false},
+        {"an icns of one entry", icnsOfEmptyEntries(0), s16, s16, s16, false, {}, false},
+        // A GIF is built as large as its logical screen, whatever its first frame covers; a cover
+        // larger than an item keeps is reduced on both import roads.
+        {"a gif of a 5000 x 5000 screen holding 1 x 1", gifOnScreen(dot, 5000, 5000), {5000, 5000}, {5000, 5000},
+         {5000, 5000}, false, {}, true, 0},
+        {"a gif of a 3000 x 2400 screen holding 240 x 160", gifOnScreen(PictureFixtures::banded(240, 160), 3000, 2400),
+         {3000, 2400}, {3000, 2400}, {3000, 2400}, false, {}, true, 0},
+        {"a gif of a 2100 x 2100 screen holding 1 x 1 at (2000, 2000)", gifOnScreen(dot, 2100, 2100, 2000, 2000),
+         {2100, 2100}, {2100, 2100}, {2100, 2100}, false, {}, true, 0},
+        {"a gif of a 2011 x 2011 screen holding 1 x 1", gifOnScreen(dot, 2011, 2011), {2011, 2011}, {2011, 2011},
+         {2011, 2011}, false, {}, true, 0},
+        // Decoded on no road: more than Qt lets a picture take.
+        {"a gif of a 6000 x 6000 screen holding 1 x 1", gifOnScreen(dot, 6000, 6000), none, none, {6000, 6000}},
+        {"a gif of a 1500 x 1500 screen holding 1 x 1", gifOnScreen(dot, 1500, 1500), {1500, 1500}, {1500, 1500},
+         {1500, 1500}, false, {}, true, 0},
+        {"a gif of a 100 x 100 screen holding 200 x 200", gifOnScreen(PictureFixtures::banded(200, 200), 100, 100),
+         {100, 100}, {100, 100}, {100, 100}},
+        {"a gif of a 0 x 0 screen holding 30 x 20 at (10, 5)",
+         gifOnScreen(PictureFixtures::banded(30, 20), 0, 0, 10, 5), {40, 25}, {40, 25}, {40, 25}},
+        {"a 200 x 200 gif", PictureFixtures::gif(PictureFixtures::banded(200, 200)), {200, 200}, {200, 200},
+         {200, 200}, false, {}, true, 1},
+        {"a 1 x 1 gif, kept", PictureFixtures::gif(dot), {1, 1}, {1, 1}, {1, 1}, false,
+         {"import bytes", "import cover"}, true, 1},
+        {"a cut gif", PictureFixtures::gif(PictureFixtures::banded(200, 200)).left(500), none, {200, 200}, {200, 200},
+         false, {"import bytes", "import cover"}},
+        // An icon's directory says one size and its decoder builds the embedded PNG's own.
+        {"an ico whose directory says 16 x 16 holding a 3000 x 3000 png",
+         PictureFixtures::icoHolding(PictureFixtures::flatPng(3000, 3000), 16), {3000, 3000}, {3000, 3000},
+         {3000, 3000}, false, {}, false, 0},
+        {"an ico whose directory says 256 x 256 holding a 3000 x 3000 png",
+         PictureFixtures::icoHolding(PictureFixtures::flatPng(3000, 3000), 0), {3000, 3000}, {3000, 3000},
+         {3000, 3000}, false, {}, false, 0},
+        // By its content alone, Qt takes a TGA for a cursor that does not read.
+        {"a tga's bytes", tga(PictureFixtures::banded()), none, none, none, false, {}, false},
+        // A JPEG's header gives its stored frame; it is shown turned.
+        {"a jpeg tagged 6", PictureFixtures::withExif(jpegOf(PictureFixtures::banded(2000, 1500), false), 6),
+         {1500, 2000}, {1500, 2000}, {2000, 1500}},
+        {"a whole jpeg within 1024 x 1024", baseline, s16, s16, s16, false, {"import bytes", "import cover"}, true, 1},
+        {"a whole bmp within 1024 x 1024", PictureFixtures::encode(small, "bmp"), s16, s16, s16, false,
+         {"import bytes", "import cover"}, true, 1},
+        // The header alone is read, never the pixels.
+        {"a 5000 x 5000 png", PictureFixtures::flatPng(5000, 5000), {}, {}, {5000, 5000}, false,
+         {"header size", "header only"}, true, -1, 16},
+    };
+
     for (const Bytes& b : table) {
         QVERIFY(!b.bytes.isEmpty());
         for (const QString& road : b.roads.isEmpty() ? roads : b.roads) {
             QSize size = b.taken;
-            if (road == QLatin1String("import bytes"))
+            if (road.startsWith(QLatin1String("import")))
                 size = ExtensionGraphics::FittedSizeQOZ(b.taken, 1024, 1024);
             else if (road == QLatin1String("stored"))
                 size = b.stored.isValid() ? QSize(128, 128) : none;
@@ -1124,8 +1249,11 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
                 size = b.stored;
             else if (road == QLatin1String("header size"))
                 size = b.header;
+            else if (road == QLatin1String("header only"))
+                size = b.headerTells ? b.header : none;
             QTest::newRow(qPrintable(QString::fromLatin1(b.row) + QStringLiteral(" / ") + road))
-                << b.bytes << road << size << b.lowLimit;
+                << b.bytes << road << size << b.lowLimit << (road.startsWith(QLatin1String("import")) ? b.keeps : -1)
+                << b.boundMB;
         }
     }
 }
@@ -1139,7 +1267,82 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold()
     QFETCH(QString, road);
     QFETCH(QSize, size);
     QFETCH(bool, lowLimit);
-    QVERIFY(withinBound(bytes, lowLimit, [&](const QString& path) { QCOMPARE(sizeOnRoad(road, bytes, path), size); }));
+    QFETCH(int, keeps);
+    QFETCH(int, boundMB);
+    QVERIFY(withinBound(
+        bytes, lowLimit,
+        [&](const QString& path) {
+            QCOMPARE(sizeOnRoad(road, bytes, path), size);
+            if (keeps < 0)
+                return;
+            TK3Record cover(TK3Record::KindBook);
+            if (road == QLatin1String("import bytes"))
+                ImportCoverBytes::AssignCoverBytes(cover, bytes);
+            else
+                QVERIFY(ImportCoverQOZ::AssignFromBytes(cover, bytes));
+            QCOMPARE(cover.ProductImage.hasSourceBytes(), keeps == 1);
+            QCOMPARE(cover.ProductImage.encoded() == bytes, keeps == 1);
+        },
+        qint64(boundMB) << 20));
+}
+
+// Generated pictures (seeded) of every kind whose header may say another size than its decoder
+// builds, and of kinds whose header says it: the header road gives the decoded size, and a store's
+// cover read from the bytes alone is the one read with its file's, within 1024 x 1024.
+void tst_PictureRoads::theHeaderRoadGivesTheSizeTheDecoderBuilds()
+{
+    QRandomGenerator random(170);
+    const auto side = [&](int most) { return int(random.bounded(1, most + 1)); };
+    for (int i = 0; i < 80; ++i) {
+        QByteArray bytes;
+        QString what;
+        switch (i % 5) {
+        case 0:
+        case 1: {
+            // A small frame somewhere on a screen of any size, a side of it left 0 now and then.
+            const QImage frame = PictureFixtures::banded(side(40), side(40));
+            const int width = random.bounded(5) == 0 ? 0 : side(1300);
+            const int height = random.bounded(5) == 0 ? 0 : side(1300);
+            const int left = int(random.bounded(1300));
+            const int top = int(random.bounded(1300));
+            bytes = PictureFixtures::gifOnScreen(frame, width, height, left, top);
+            what = QStringLiteral("a gif of a %1 x %2 screen holding %3 x %4 at (%5, %6)")
+                       .arg(width).arg(height).arg(frame.width()).arg(frame.height()).arg(left).arg(top);
+            break;
+        }
+        case 2: {
+            const int png = side(1300);
+            const int directory = int(random.bounded(256));
+            bytes = PictureFixtures::icoHolding(PictureFixtures::flatPng(png, side(1300)), directory);
+            what = QStringLiteral("an ico whose directory says %1 holding a png %2 wide").arg(directory).arg(png);
+            break;
+        }
+        default: {
+            const char* format = i % 5 == 3 ? "jpeg" : "bmp";
+            const QImage picture = PictureFixtures::banded(side(1300), side(1300));
+            bytes = PictureFixtures::encode(picture, format);
+            what = QStringLiteral("a %1 x %2 %3")
+                       .arg(picture.width())
+                       .arg(picture.height())
+                       .arg(QLatin1String(format));
+            break;
+        }
+        }
+        const QImage decoded = ExtensionGraphics::DecodeStoredPictureQOZ(bytes);
+        QVERIFY2(!decoded.isNull(), qPrintable(what));
+        QCOMPARE(ExtensionGraphics::PictureHeaderSizeQOZ(bytes, true), decoded.size());
+        const QSize header = ExtensionGraphics::PictureHeaderSizeQOZ(bytes);
+        QVERIFY2(!header.isValid() || header == decoded.size(), qPrintable(what));
+        TK3Record fromBytes(TK3Record::KindBook);
+        TK3Record fromFile(TK3Record::KindBook);
+        ImportCoverBytes::AssignCoverBytes(fromBytes, bytes);
+        QVERIFY2(ImportCoverQOZ::AssignFromBytes(fromFile, bytes), qPrintable(what));
+        const QSize kept = fromBytes.ProductImage.image().size();
+        QVERIFY2(kept == fromFile.ProductImage.image().size() && kept.width() <= 1024 && kept.height() <= 1024,
+                 qPrintable(what));
+        QCOMPARE(kept, ExtensionGraphics::FittedSizeQOZ(decoded.size(), 1024, 1024));
+        QCOMPARE(fromBytes.ProductImage.hasSourceBytes(), fromFile.ProductImage.hasSourceBytes());
+    }
 }
 
 QTEST_MAIN(tst_PictureRoads)

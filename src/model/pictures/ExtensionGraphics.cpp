@@ -195,14 +195,24 @@ qint64 jpegCoefficientBufferBytes(QByteArrayView data)
     return blocks * kBlockBytes;
 }
 
+quint32 littleEndian(QByteArrayView data, qsizetype at, int bytes);
+
 // A GIF's first image (the one shown) reaches the empty block that ends its data; the trailer
-// byte after it may be missing, as the decoder does not need it.
-bool gifIsWhole(QByteArrayView data)
+// byte after it may be missing, as the decoder does not need it. screen, when given, is set to the
+// size of the picture the decoder builds: the logical screen, a side given as 0 being the first
+// image's far edge on that side; invalid when the bytes end before that is known, or it is empty.
+bool gifIsWhole(QByteArrayView data, QSize* screen = nullptr)
 {
     const qsizetype n = data.size();
+    if (screen)
+        *screen = QSize();
     constexpr qsizetype kHeaderAndScreen = 13;
     if (n < kHeaderAndScreen)
         return false;
+    const int screenWidth = int(littleEndian(data, 6, 2));
+    const int screenHeight = int(littleEndian(data, 8, 2));
+    if (screen && screenWidth > 0 && screenHeight > 0)
+        *screen = QSize(screenWidth, screenHeight);
     const auto colourTable = [](quint8 flags) { return (flags & 0x80) ? 3 * (qsizetype(2) << (flags & 7)) : 0; };
     qsizetype p = kHeaderAndScreen + colourTable(byteAt(data, 10));
     // Skips data sub-blocks; true when the empty block that ends them is there.
@@ -222,6 +232,15 @@ bool gifIsWhole(QByteArrayView data)
             if (!subBlocksEnd())
                 return false;
         } else if (block == 0x2C) { // the image: descriptor, colours, code size, data
+            if (screen && (screenWidth == 0 || screenHeight == 0) && n - p >= 8) {
+                const auto farEdge = [&](qsizetype at) {
+                    return int(littleEndian(data, p + at, 2) + littleEndian(data, p + at + 4, 2));
+                };
+                const int width = screenWidth > 0 ? screenWidth : farEdge(0);
+                const int height = screenHeight > 0 ? screenHeight : farEdge(2);
+                if (width > 0 && height > 0)
+                    *screen = QSize(width, height);
+            }
             if (n - p < 9)
                 return false;
             p += 9 + colourTable(byteAt(data, p + 8));
@@ -328,6 +347,19 @@ bool decodedHere(const QByteArray& format)
     return !notDecoded.contains(format.toLower());
 }
 
+// Whether a reader here is registered under the name. Given any other name, Qt picks the reader by
+// the content and still answers the name as the format, so such a name says nothing of the reader
+// that decodes.
+bool isReaderName(const QByteArray& name)
+{
+    if (name.isEmpty())
+        return false;
+    const QByteArray lower = name.toLower();
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    return std::any_of(formats.cbegin(), formats.cend(),
+                       [&](const QByteArray& format) { return format.toLower() == lower; });
+}
+
 // Whether the reader made, by the name given or by the content, is one whose pictures are decoded
 // here; nothing past the first bytes is read to tell.
 bool decodedHere(QImageReader& reader)
@@ -335,10 +367,75 @@ bool decodedHere(QImageReader& reader)
     return decodedHere(reader.format());
 }
 
+bool isJpeg(const QByteArray& format)
+{
+    const QByteArray lower = format.toLower();
+    return lower == "jpeg" || lower == "jpg";
+}
+
 bool isJpeg(QImageReader& reader)
 {
-    const QByteArray format = reader.format().toLower();
-    return format == "jpeg" || format == "jpg";
+    return isJpeg(reader.format());
+}
+
+quint32 bigEndian(QByteArrayView data, qsizetype at)
+{
+    return (quint32(byteAt(data, at)) << 24) | (quint32(byteAt(data, at + 1)) << 16) |
+           (quint32(byteAt(data, at + 2)) << 8) | quint32(byteAt(data, at + 3));
+}
+
+// The most block headers an ICNS may hold here. Qt's reader scans every header of the file before it
+// reads a single entry, at a cost of tens of microseconds each; an icon holds a few dozen, and this
+// many cost it under 10 ms.
+constexpr qint64 kMostIcnsHeaders = 256;
+
+// Whether the bytes are an ICNS holding more block headers than the reader is let scan: each block
+// after the file's own header, each block inside an icon variant container, each entry of a table
+// of contents. The chain of blocks ends at the end of the bytes, or at a length under a header's or
+// past the end, where the reader stops as well. The walk itself stops as soon as the count is over.
+bool icnsHoldsTooManyHeaders(QByteArrayView data)
+{
+    constexpr qsizetype kHeader = 8;
+    if (!data.startsWith("icns"))
+        return false;
+    qint64 count = 0;
+    // Walks the chain of blocks from at to end; false once the count is over.
+    const auto walk = [&](qsizetype at, qsizetype end, bool top, const auto& self) -> bool {
+        while (end - at >= kHeader) {
+            const QByteArrayView type = data.sliced(at, 4);
+            const qint64 length = bigEndian(data, at + 4);
+            if (++count > kMostIcnsHeaders)
+                return false;
+            if (top && type == "TOC ") {
+                // The reader takes the entries the table's length declares, whether or not the
+                // bytes hold them.
+                count += std::max<qint64>(length / kHeader - 1, 0);
+                if (count > kMostIcnsHeaders)
+                    return false;
+            }
+            if (length < kHeader || length > end - at)
+                return true;
+            const bool variants =
+                type == "tile" || type == "over" || type == "open" || type == "drop" || type == "odrp";
+            if (top && variants) {
+                if (!self(at + kHeader, at + qsizetype(length), false, self))
+                    return false;
+            }
+            at += qsizetype(length);
+        }
+        return true;
+    };
+    return !walk(kHeader, data.size(), true, walk);
+}
+
+// The readers whose header tells the size of the picture their decoder builds. Others answer a
+// size their decoder does not follow: a GIF's first frame where the decoder builds its whole screen,
+// an icon's directory entry where it decodes the embedded PNG at its own size.
+bool headerGivesDecodedSize(const QByteArray& format)
+{
+    static const QList<QByteArray> sized = {"jpeg", "jpg",  "png", "bmp", "tif", "tiff",
+                                            "webp", "pbm",  "pgm", "ppm", "xbm", "xpm", "wbmp"};
+    return sized.contains(format.toLower());
 }
 
 // The one decoder of picture bytes: turned as the picture's orientation tag says, within Qt's
@@ -351,11 +448,15 @@ QImage decode(const QByteArray& bytes, const QByteArray& format, const QSize& sc
     if (const qint64 limit = QImageReader::allocationLimit();
         limit > 0 && jpegCoefficientBufferBytes(bytes) > 2 * (limit << 20))
         return QImage();
+    if (icnsHoldsTooManyHeaders(bytes))
+        return QImage();
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return QImage();
-    QImageReader reader(&buffer, format);
+    // A name no reader is registered under is dropped: the content decides, and the format judged
+    // below is the decoding reader's.
+    QImageReader reader(&buffer, isReaderName(format) ? format : QByteArray());
     if (!decodedHere(reader))
         return QImage();
     reader.setAutoTransform(true);
@@ -372,13 +473,14 @@ QImage decode(const QByteArray& bytes, const QByteArray& format, const QSize& sc
 }
 
 // The format of the reader that knows the picture at the device's start, judged on its first
-// bytes: the one the name's extension gives when that reader can read them, else the one the
-// content shows (a PNG saved under a ".jpg" name); empty when no reader here knows them, or when
-// the one that does is of a format not decoded here. The device is left at its start.
+// bytes: the one the name's extension gives when a reader is registered under it and can read them,
+// else the one the content shows (a PNG saved under a ".jpg" name, any picture under a name no
+// reader has); empty when no reader here knows them, or when the one that does is of a format not
+// decoded here. The device is left at its start.
 QByteArray pictureFormatOf(QIODevice& device, const QByteArray& extension)
 {
     QByteArray format;
-    if (!extension.isEmpty()) {
+    if (isReaderName(extension)) {
         QImageReader named(&device, extension);
         if (named.canRead())
             format = extension;
@@ -415,16 +517,32 @@ bool isWholePictureData(QByteArrayView data, bool* judged)
 
 QSize PictureHeaderSizeQOZ(const QByteArray& bytes, bool orDecoded)
 {
+    if (bytes.isEmpty() || icnsHoldsTooManyHeaders(bytes))
+        return QSize();
     QBuffer buffer;
     buffer.setData(bytes);
-    if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+    if (!buffer.open(QIODevice::ReadOnly))
         return QSize();
     QImageReader reader(&buffer);
-    if (!reader.canRead() || !decodedHere(reader))
+    if (!reader.canRead())
         return QSize();
-    const QSize size = reader.size();
-    if (size.isValid() || !orDecoded)
-        return size;
+    // Asked before the size: Qt's icon reader answers no format once its size was read.
+    const QByteArray format = reader.format().toLower();
+    if (!decodedHere(format))
+        return QSize();
+    if (format == "gif") {
+        // The decoder builds the whole logical screen, whatever the first frame covers.
+        QSize screen;
+        gifIsWhole(bytes, &screen);
+        if (screen.isValid() || !orDecoded)
+            return screen;
+    } else if (headerGivesDecodedSize(format)) {
+        const QSize size = reader.size();
+        if (size.isValid() || !orDecoded)
+            return size;
+    } else if (!orDecoded) {
+        return QSize();
+    }
     const QImage whole = reader.read();
     return whole.isNull() ? QSize() : whole.size();
 }

@@ -19,8 +19,9 @@ constexpr int DotsPerMeterAt72Dpi = 2835;
 // ReadPictureBytesQOZ reads bytes with the name's extension tried first; null for anything that is
 // not a regular file holding a whole picture. A named pipe or a device is refused before it is
 // read: it would hold the program for ever. Nothing past the first bytes is read until a reader
-// here knows them as a picture (the reader the extension names when it can read them, else the one
-// the content shows), and a file over FolderItemExtension::kLargestTextFile is ignored unread.
+// here knows them as a picture (the reader registered under the extension when it can read them,
+// else the one the content shows: an extension no reader has, ".php" or ".jfif", says nothing),
+// and a file over FolderItemExtension::kLargestTextFile is ignored unread.
 QImage ReadPictureFileQOZ(const FolderItem& file);
 
 // The picture in encoded bytes taken in from outside (a file, the clipboard, a drop, a download, an
@@ -31,13 +32,15 @@ QImage ReadPictureFileQOZ(const FolderItem& file);
 // the empty block that ends its data, a BMP holds the pixel rows its header declares (a run-length
 // one reaches its end-of-bitmap code). Other formats are left to their decoders, which refuse a
 // cut file. An MNG is no picture here, whatever it holds: its reader sets aside what each object
-// inside declares, which nothing outside it can bound. format, when given, is tried before the
-// content decides. A JPEG larger than Qt's image allocation limit (a camera's full-sized photo) is
-// decoded straight at its size fitted within 1024 x 1024, the most an item keeps; other formats
-// that large give null. So do the stored bytes below when no size is asked. A JPEG whose decoder
-// must hold every coefficient of its frame before it gives a row (a progressive one, or one whose
-// first scan holds fewer components than the frame, or whose first scan header the bytes end
-// inside) gives null when those, counted from its frame header, would take more than twice Qt's
+// inside declares, which nothing outside it can bound. Nor is an ICNS holding more than 256 block
+// headers, which its reader scans one by one before it reads a single entry. format, when it names
+// a reader here, is tried before the content decides; any other is dropped, so the format judged is
+// always the decoding reader's. A JPEG larger than Qt's image allocation limit (a camera's
+// full-sized photo) is decoded straight at its size fitted within 1024 x 1024, the most an item
+// keeps; other formats that large give null. So do the stored bytes below when no size is asked. A
+// JPEG whose decoder must hold every coefficient of its frame before it gives a row (a progressive
+// one, or one whose first scan holds fewer components than the frame, or whose first scan header
+// the bytes end inside) gives null when those, counted from its frame header, would take more than twice Qt's
 // image allocation limit, whatever size it is decoded at; so do the stored bytes below.
 QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format = QByteArray());
 
@@ -46,10 +49,13 @@ QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format = Q
 // does not know), and judged, when given, then says false.
 bool isWholePictureData(QByteArrayView data, bool* judged = nullptr);
 
-// The pixel size the bytes' header declares, in the stored frame (before the turn an orientation
-// tag asks); invalid when no reader here knows the bytes, for an MNG (never decoded here), and
-// when the format tells its size only by decoding, unless orDecoded: then such a format is decoded
-// whole to learn it.
+// The pixel size of the picture the decoder builds from the bytes, in the stored frame (before the
+// turn an orientation tag asks), read from their header, whether or not the decode would then be
+// refused for its cost; invalid when no reader here knows the bytes, for an MNG or an ICNS that
+// ReadPictureBytesQOZ refuses, and when the format tells that size only by decoding, unless
+// orDecoded: then such a format is decoded whole to learn it. A GIF's is its logical screen; an
+// icon's (ICO, CUR, ICNS) is known only by decoding, its directory naming another size than the
+// embedded picture may have.
 QSize PictureHeaderSizeQOZ(const QByteArray& bytes, bool orDecoded = false);
 
 // The picture in bytes already stored (a document's, a borrower's photo), turned as its
