@@ -2887,12 +2887,14 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
 void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten_data()
 {
     QTest::addColumn<QString>("road");
-    // What holds the document's lock: "another program", "nobody", or "no lock file" (something
-    // else stands at the lock's name, so no lock can be taken).
+    // What holds the document's lock: "another program" (its path's lock alone, as a program of an
+    // older build holds it), "another program through another mount path" (its folder's lock
+    // alone), "nobody", or "no lock file" (something else stands at the path's lock's name, so
+    // that lock cannot be taken).
     QTest::addColumn<QString>("holder");
     for (const char* road : {"File > Open", "File > Open through a link", "Open Recent", "Open Home Database",
                              "a start's document", "a handed-over start", "a URL command", "Save As", "Save Copy As"}) {
-        for (const char* holder : {"another program", "nobody"})
+        for (const char* holder : {"another program", "another program through another mount path", "nobody"})
             QTest::addRow("%s, %s", road, holder) << QString::fromLatin1(road) << QString::fromLatin1(holder);
     }
     for (const char* road : {"File > Open", "Save As"})
@@ -2923,17 +2925,30 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     const QString lockPath = DocumentLock::LockPathFor(FolderItem(shown));
     QVERIFY2(!lockPath.isEmpty(), "the test's runtime folder is not usable");
     QCOMPARE(DocumentLock::LockPathFor(FolderItem(link)), lockPath);
-    HeldLockFile other(lockPath);
-    if (holder == QLatin1String("another program"))
+    const QString folderLockPath = DocumentLock::FolderLockPathFor(FolderItem(shown));
+    QVERIFY(!folderLockPath.isEmpty() && folderLockPath != lockPath);
+    QCOMPARE(DocumentLock::FolderLockPathFor(FolderItem(link)), folderLockPath);
+    // A program that reached the document through another mount path of its folder holds only
+    // the folder's lock; one of an older build, or by this path, holds only the path's.
+    const bool byMount = holder == QLatin1String("another program through another mount path");
+    const bool otherProgram = byMount || holder == QLatin1String("another program");
+    HeldLockFile other(byMount ? folderLockPath : lockPath);
+    if (otherProgram)
         QCOMPARE(other.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
     else if (holder == QLatin1String("no lock file"))
         QVERIFY(QDir().mkpath(lockPath));
     const auto removeFolder = qScopeGuard([&] { QDir().rmdir(lockPath); });
-    // Whether a program holds the lock now: another open file of it is refused.
-    const auto lockHeld = [](const QString& document) {
-        HeldLockFile probe(DocumentLock::LockPathFor(FolderItem(document)));
-        return probe.tryLock(HeldLockFile::Contents::Untouched) == HeldLockFile::Result::HeldElsewhere;
+    // How many of the document's two locks a program holds now: another open file of each is
+    // refused.
+    const auto locksHeld = [](const QString& document) {
+        int held = 0;
+        for (const QString& path : {DocumentLock::LockPathFor(FolderItem(document)), DocumentLock::FolderLockPathFor(FolderItem(document))}) {
+            HeldLockFile probe(path);
+            held += probe.tryLock(HeldLockFile::Contents::Untouched) == HeldLockFile::Result::HeldElsewhere ? 1 : 0;
+        }
+        return held;
     };
+    const auto lockHeld = [&](const QString& document) { return locksHeld(document) == 2; };
 
     const bool saving = road.startsWith(QLatin1String("Save"));
     wndLibrary* window = nullptr;
@@ -2980,7 +2995,7 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 
-    if (holder == QLatin1String("another program")) {
+    if (otherProgram) {
         QCOMPARE(messages.size(), 1);
         // Named as the user named it.
         const QString said = QStringLiteral("The library \"%1\" is already open in another running copy of the program.")
@@ -3007,8 +3022,8 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     if (road == QLatin1String("Save Copy As")) {
         QCOMPARE(savedTitles(shown), ownTitles);
         QCOMPARE(window->GetWindowFileQOZ().path(), own);
-        // The copy's lock went with its write.
-        QCOMPARE(lockHeld(shown), false);
+        // The copy's locks went with its write.
+        QCOMPARE(locksHeld(shown), 0);
         QCOMPARE(lockHeld(own), guarded);
         return;
     }
@@ -3017,12 +3032,13 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     QTRY_VERIFY(opened->isVisible() && !opened->tmrFullyLoaded->isActive());
     QCOMPARE(titlesOf(opened), saving ? ownTitles : QStringList{QStringLiteral("Dune")});
     QVERIFY(opened->GetWindowFileQOZ().isSameDocument(FolderItem(shown)));
-    QCOMPARE(lockHeld(shown), guarded);
+    // With something else at the path's lock's name, the folder's lock still guards.
+    QCOMPARE(locksHeld(shown), guarded ? 2 : 1);
     if (saving)
-        QCOMPARE(lockHeld(own), false);
+        QCOMPARE(locksHeld(own), 0);
     opened->close();
     QVERIFY(opened->ClosedForSureQOZ);
-    QCOMPARE(lockHeld(shown), false);
+    QCOMPARE(locksHeld(shown), 0);
     if (!guarded)
         QVERIFY(QFileInfo(lockPath).isDir());
 }
