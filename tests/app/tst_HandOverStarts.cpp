@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -35,8 +36,10 @@
 #include <vector>
 
 #include <poll.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -71,6 +74,8 @@ private slots:
     void startThatOpenedByItselfIsReachedOnceTheFirstIsGone();
     void startThatWaitsForTheNameCostsNothing_data();
     void startThatWaitsForTheNameCostsNothing();
+    void theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone_data();
+    void theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -1299,3 +1304,153 @@ void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing()
 
 QTEST_MAIN(tst_HandOverStarts)
 #include "tst_HandOverStarts.moc"
+
+void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone_data()
+{
+    QTest::addColumn<QString>("removal"); // what is removed while both programs run
+    QTest::addColumn<bool>("ownRuntime"); // XDG_RUNTIME_DIR set to a folder of the user's own
+    QTest::newRow("nothing removed") << QStringLiteral("nothing") << false;
+    QTest::newRow("the hand-over's lock removed by hand") << QStringLiteral("the hand-over's lock") << false;
+    QTest::newRow("the cleaner run") << QStringLiteral("the cleaner") << false;
+    QTest::newRow("the cleaner run, XDG_RUNTIME_DIR set") << QStringLiteral("the cleaner") << true;
+}
+
+// Without XDG_RUNTIME_DIR the runtime folder lies in the temporary folder, which the system's
+// cleaner ages. Program A shows Doc1 and takes the starts; B, started while A was stopped, shows
+// Doc2 by itself. Whatever is removed meanwhile (nothing, the hand-over's lock by hand, or what the
+// cleaner takes of a folder aged past its rule), a start with Doc2 hands over to A, which refuses
+// it with its message, once, and a start with a new document hands over to A at once: every
+// start ends with 0, two programs run, one window of each document.
+void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone()
+{
+    QFETCH(QString, removal);
+    QFETCH(bool, ownRuntime);
+    const bool cleaner = removal == QLatin1String("the cleaner");
+    const QString tmpfiles = QStandardPaths::findExecutable(QStringLiteral("systemd-tmpfiles"));
+    if (cleaner && tmpfiles.isEmpty())
+        QSKIP("systemd-tmpfiles is missing: the cleaner of the temporary folder cannot be run (package systemd).");
+    // A temporary folder of the row's own, short enough for the socket's name in its runtime folder.
+    QTemporaryDir temporary(QStringLiteral("/tmp/shhc-XXXXXX"));
+    QVERIFY(temporary.isValid());
+    const QString temp = QFileInfo(temporary.path()).canonicalFilePath();
+    const QString runtimeFolder = ownRuntime ? runtime.path() : temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+    const auto launch = [&](const QStringList& arguments) {
+        return startSetUp(arguments, [&](QProcess& process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), temp);
+            if (!ownRuntime)
+                env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::MergedChannels);
+        });
+    };
+    const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
+    for (const char* name : {"Doc1", "Doc2", "Doc4"})
+        QVERIFY(writeBooks(document(QLatin1String(name)), {QStringLiteral("Dune")}));
+    const auto running = [](const QProcess* process) { return process && process->state() == QProcess::Running; };
+
+    started.push_back(launch({document(QStringLiteral("Doc1"))}));
+    QProcess* a = started.back().get();
+    QVERIFY(a);
+    xdisplay.programRuns = [a] { return a->state() == QProcess::Running; };
+    QVERIFY2(waitForTitled(QStringLiteral("Doc1"), kShown), "A did not show Doc1");
+    // The socket, named as its lock without ".lock".
+    QString socket;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const QFileInfo& entry : QDir(runtimeFolder).entryInfoList({QStringLiteral("stackhaven-*")}, QDir::System))
+                         if (entry.isFile() == false && !entry.fileName().endsWith(QLatin1String(".lock")))
+                             socket = entry.filePath();
+                     return !socket.isEmpty() && lockHolder(socket + QStringLiteral(".lock")) == a->processId();
+                 },
+                 kShown),
+             qPrintable(QStringLiteral("A does not listen in ") + runtimeFolder));
+
+    // B, started while A takes no starts, opens Doc2 by itself.
+    QCOMPARE(::kill(pid_t(a->processId()), SIGSTOP), 0);
+    started.push_back(launch({document(QStringLiteral("Doc2"))}));
+    QProcess* b = started.back().get();
+    QVERIFY(b);
+    const bool bShows = waitForTitled(QStringLiteral("Doc2"), kEnds);
+    QCOMPARE(::kill(pid_t(a->processId()), SIGCONT), 0);
+    QVERIFY2(bShows, "B did not open Doc2 by itself");
+    const QStringList documentLocks = QDir(runtimeFolder).entryList({QStringLiteral("stackhaven-document-*.lock")}, QDir::Files);
+    // Two locks for each of the two documents.
+    QCOMPARE(documentLocks.size(), 4);
+
+    if (removal == QLatin1String("the hand-over's lock")) {
+        QVERIFY(QFile::remove(socket + QStringLiteral(".lock")));
+    } else if (cleaner) {
+        // Everything under the temporary folder aged past the rule's second, then the cleaner.
+        const auto newest = [&] {
+            qint64 latest = 0;
+            QDirIterator it(temp, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                struct stat st {};
+                if (::lstat(QFile::encodeName(it.next()).constData(), &st) == 0)
+                    latest = qMax(latest, qint64(qMax(st.st_mtime, qMax(st.st_atime, st.st_ctime))));
+            }
+            return latest;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > newest() + 2; }, kShown));
+        QFile rule(temp + QStringLiteral("/../") + QFileInfo(temp).fileName() + QStringLiteral(".conf"));
+        const QString rulePath = QDir::cleanPath(rule.fileName());
+        rule.setFileName(rulePath);
+        const auto removeRule = qScopeGuard([&] { QFile::remove(rulePath); });
+        QVERIFY(rule.open(QIODevice::WriteOnly));
+        rule.write(QStringLiteral("d %1 - - - 1s\nx %1/Stackhaven-*\n").arg(temp).toUtf8());
+        rule.close();
+        QProcess clean;
+        clean.start(tmpfiles, {QStringLiteral("--clean"), rulePath});
+        QVERIFY(clean.waitForFinished(kEnds));
+        QVERIFY2(clean.exitCode() == 0, clean.readAllStandardError().constData());
+    }
+    if (removal != QLatin1String("nothing")) {
+        // What the runtime folder holds now.
+        qInfo().noquote() << "Standing in the runtime folder:"
+                          << QDir(runtimeFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(QStringLiteral(", "));
+    }
+
+    // Doc2 handed over to A, which refuses it: B shows it.
+    const QSet<QString> before = xdisplay.shownIds();
+    std::unique_ptr<QProcess> again = launch({document(QStringLiteral("Doc2"))});
+    QVERIFY(again);
+    const bool ended = again->waitForFinished(kEnds);
+    if (!ended)
+        started.push_back(std::move(again));
+    QVERIFY2(ended, "the start with Doc2 did not end: it opened by itself");
+    QCOMPARE(again->exitCode(), 0);
+    const XDisplay::Window message = xdisplay.waitForWindow(
+        [&before](const XDisplay::Window& w) { return !before.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, kShown);
+    QVERIFY2(!message.id.isEmpty(), qPrintable(QStringLiteral("A showed no message; shown: ") + titles().join(QStringLiteral(", "))));
+    QByteArray pid;
+    QVERIFY(xdisplay.xdotool({QStringLiteral("getwindowpid"), message.id}, &pid));
+    QCOMPARE(pid.trimmed().toLongLong(), a->processId());
+    QVERIFY2(xdisplay.gesture(
+                 message.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
+                 [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(message.id); }, XDisplay::kPerTry); }),
+             "the message was not dismissed");
+
+    // A new document: handed over to A, whose window shows well within a start's wait for an answer.
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProcess> fresh = launch({document(QStringLiteral("Doc4"))});
+    QVERIFY(fresh);
+    const bool freshEnded = fresh->waitForFinished(kEnds);
+    if (!freshEnded)
+        started.push_back(std::move(fresh));
+    QVERIFY2(freshEnded, "the start with Doc4 did not end: it opened by itself");
+    QCOMPARE(fresh->exitCode(), 0);
+    QVERIFY2(waitForTitled(QStringLiteral("Doc4"), kShown), "A did not open Doc4");
+    qInfo() << "Doc4's window after" << clock.elapsed() << "ms";
+
+    QVERIFY(running(a) && running(b));
+    for (const char* name : {"Doc1", "Doc2", "Doc4"})
+        QCOMPARE(countTitled(QLatin1String(name)), 1);
+    QVERIFY(QFileInfo::exists(socket));
+    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(socket + QStringLiteral(".lock")), a->processId(), kShown);
+    for (const QString& lock : documentLocks)
+        QVERIFY2(QFileInfo::exists(QDir(runtimeFolder).filePath(lock)), qPrintable(lock + QStringLiteral(" is gone")));
+    const QByteArray said = QByteArrayLiteral("The library \"Doc2.tk3\" is already open in another running copy of the program.");
+    QCOMPARE(int(a->readAllStandardOutput().count(said)), 1);
+}
