@@ -76,6 +76,7 @@ private slots:
     void startThatWaitsForTheNameCostsNothing();
     void theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone_data();
     void theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone();
+    void aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocuments();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -1453,4 +1454,65 @@ void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone
         QVERIFY2(QFileInfo::exists(QDir(runtimeFolder).filePath(lock)), qPrintable(lock + QStringLiteral(" is gone")));
     const QByteArray said = QByteArrayLiteral("The library \"Doc2.tk3\" is already open in another running copy of the program.");
     QCOMPARE(int(a->readAllStandardOutput().count(said)), 1);
+}
+
+// A runtime folder whose path leaves no room for the socket's name (a socket's address holds
+// about a hundred bytes): each start opens its document by itself, says once why, and the
+// documents' locks still keep one document to one program.
+void tst_HandOverStarts::aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocuments()
+{
+    QTemporaryDir root(QStringLiteral("/tmp/shhl-XXXXXX"));
+    QVERIFY(root.isValid());
+    const QString deep = root.path() + QLatin1Char('/') + QString(100 - root.path().size() - 1, QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(deep));
+    QCOMPARE(::chmod(QFile::encodeName(deep).constData(), 0700), 0);
+    QCOMPARE(QFile::encodeName(deep).size(), qsizetype(100));
+    const auto launch = [&](const QStringList& arguments) {
+        return startSetUp(arguments, [&](QProcess& process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+            // Its log as a user's program writes it.
+            env.remove(QStringLiteral("QT_LOGGING_RULES"));
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::MergedChannels);
+        });
+    };
+    const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
+    for (const char* name : {"Doc1", "Doc2"})
+        QVERIFY(writeBooks(document(QLatin1String(name)), {QStringLiteral("Dune")}));
+
+    QList<QProcess*> programs;
+    for (const char* name : {"Doc1", "Doc2"}) {
+        started.push_back(launch({document(QLatin1String(name))}));
+        programs.append(started.back().get());
+        QVERIFY(programs.last());
+        QProcess* program = programs.last();
+        xdisplay.programRuns = [program] { return program->state() == QProcess::Running; };
+        QVERIFY2(waitForTitled(QLatin1String(name), kShown), qPrintable(QStringLiteral("%1 did not open").arg(QLatin1String(name))));
+    }
+    // Doc1 again, by itself too: refused, since the first program shows it.
+    std::unique_ptr<QProcess> again = launch({document(QStringLiteral("Doc1"))});
+    QVERIFY(again);
+    const QByteArray refusal = QByteArrayLiteral("The library \"Doc1.tk3\" is already open in another running copy of the program.");
+    QByteArray said;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     said += again->readAllStandardOutput();
+                     return said.contains(refusal);
+                 },
+                 kEnds),
+             said.constData());
+    again->kill();
+    again->waitForFinished(kEnds);
+
+    for (QProcess* program : programs)
+        QVERIFY(program->state() == QProcess::Running);
+    QCOMPARE(countTitled(QStringLiteral("Doc1")), 1);
+    QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);
+    const QByteArray why = QByteArrayLiteral("The runtime folder's path leaves no room for the hand-over's socket: this start opens by itself");
+    QCOMPARE(int(said.count(why)), 1);
+    for (QProcess* program : programs)
+        QCOMPARE(int(program->readAllStandardOutput().count(why)), 1);
+    QCOMPARE(QDir(deep).entryList({QStringLiteral("stackhaven-document-*.lock")}, QDir::Files).size(), 4);
+    QCOMPARE(QDir(deep).entryList(QDir::System | QDir::NoDotAndDotDot).filter(QRegularExpression(QStringLiteral("^stackhaven-[0-9a-f]+$"))).size(), 0);
 }
