@@ -58,6 +58,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -262,6 +263,7 @@ private slots:
     void writesNeverReplaceAnOpenLibrary();
     void aDocumentAnotherProgramShowsIsNeitherReadNorWritten_data();
     void aDocumentAnotherProgramShowsIsNeitherReadNorWritten();
+    void aWorkingCopyPastTheTemporaryFoldersCleanersAgeIsSavedWhole();
 
 public:
     // The address "Quit && Install" hands to the system to open.
@@ -3041,6 +3043,80 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     QCOMPARE(locksHeld(shown), 0);
     if (!guarded)
         QVERIFY(QFileInfo(lockPath).isDir());
+}
+
+// A library window left open past the age at which the system's cleaner empties the temporary
+// folder (here a rule of the test's own, aged one second, over the folder that holds the run's
+// folder, everything else there left out): the cleaner leaves the run's folder as it stood, and
+// an edit and File > Save then write every item the window shows.
+void tst_App::aWorkingCopyPastTheTemporaryFoldersCleanersAgeIsSavedWhole()
+{
+    const QString tmpfiles = QStandardPaths::findExecutable(QStringLiteral("systemd-tmpfiles"));
+    if (tmpfiles.isEmpty())
+        QSKIP("systemd-tmpfiles is missing: the cleaner of the temporary folder cannot be run (package systemd).");
+    finishStartup();
+    const QString path = docs.filePath(QStringLiteral("Holiday.tk3"));
+    QFile::remove(path);
+    QVERIFY(TestSupport::writeBooks(path, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Walden")}));
+    wndLibrary* window = openedLibrary(path);
+    QVERIFY(window);
+    const QString run = QFileInfo(FolderItem::temporaryFolder().path()).absoluteFilePath();
+    QVERIFY(!run.isEmpty());
+    const QString base = QFileInfo(run).absolutePath();
+    // Everything in the run's folder aged past the rule's second.
+    const auto newest = [&] {
+        qint64 latest = 0;
+        QStringList entries{run};
+        QDirIterator it(run, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << it.next();
+        for (const QString& entry : entries) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(entry).constData(), &st) == 0)
+                latest = qMax(latest, qint64(qMax(st.st_mtime, qMax(st.st_atime, st.st_ctime))));
+        }
+        return latest;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > newest() + 2; }, 30000));
+    const QStringList before = QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY(!before.isEmpty());
+    QTemporaryDir ruleFolder;
+    QVERIFY(ruleFolder.isValid());
+    QString rule = QStringLiteral("d %1 - - - 1s\n").arg(base);
+    for (const QFileInfo& entry : QDir(base).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.absoluteFilePath() != run)
+            rule += QStringLiteral("x %1\n").arg(entry.absoluteFilePath());
+    }
+    QFile ruleFile(ruleFolder.filePath(QStringLiteral("clean.conf")));
+    QVERIFY(ruleFile.open(QIODevice::WriteOnly));
+    ruleFile.write(rule.toUtf8());
+    ruleFile.close();
+    QProcess clean;
+    clean.start(tmpfiles, {QStringLiteral("--clean"), ruleFile.fileName()});
+    QVERIFY(clean.waitForFinished(30000));
+    QVERIFY2(clean.exitCode() == 0, clean.readAllStandardError().constData());
+    // The run's folder, held by the running program, is left as it stood.
+    QCOMPARE(QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+
+    auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+    item->Title = QStringLiteral("Beloved");
+    item->UniqueID = window->Document().GenerateNewUIDItem();
+    window->Document().AddItem(item);
+    window->SetContentsChanged(true);
+    const QStringList shown = titlesOf(window);
+    QCOMPARE(shown.size(), 4);
+    messages.clear();
+    const bool saved = window->SaveDocument(FolderItem(path), false);
+    if (saved) {
+        QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
+        QCOMPARE(savedTitles(path), shown);
+    } else {
+        // Refused: said so, and the library on disk as it was.
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(savedTitles(path).size(), 3);
+    }
+    window->SetContentsChanged(false);
+    window->close();
 }
 
 QTEST_MAIN(tst_App)
