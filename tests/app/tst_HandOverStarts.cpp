@@ -35,7 +35,9 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -77,6 +79,8 @@ private slots:
     void theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone_data();
     void theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone();
     void aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocuments();
+    void aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt_data();
+    void aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -1515,4 +1519,167 @@ void tst_HandOverStarts::aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocume
         QCOMPARE(int(program->readAllStandardOutput().count(why)), 1);
     QCOMPARE(QDir(deep).entryList({QStringLiteral("stackhaven-document-*.lock")}, QDir::Files).size(), 4);
     QCOMPARE(QDir(deep).entryList(QDir::System | QDir::NoDotAndDotDot).filter(QRegularExpression(QStringLiteral("^stackhaven-[0-9a-f]+$"))).size(), 0);
+}
+
+namespace {
+
+// A mount namespace of the test's own in which a folder is bound at a second path, as a bind
+// mount or a container's view gives it; the programs started in it see both paths. Made by
+// unshare (as root, or in a user namespace of its own), ended with the test.
+class SecondMountPath
+{
+public:
+    SecondMountPath(const QString& folder, const QString& view)
+    {
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty()) {
+            m_why = QStringLiteral("unshare is missing");
+            return;
+        }
+        QStringList arguments = ::geteuid() == 0 ? QStringList{QStringLiteral("-m")} : QStringList{QStringLiteral("-Urm")};
+        arguments << QStringLiteral("--propagation") << QStringLiteral("private") << QStringLiteral("sh") << QStringLiteral("-c")
+                  << QStringLiteral("mount --bind \"$0\" \"$1\" && echo bound && exec cat") << folder << view;
+        m_holder.start(unshare, arguments);
+        if (!m_holder.waitForStarted() || !QTest::qWaitFor([this] { return m_holder.canReadLine() || m_holder.state() != QProcess::Running; }, kShown)
+            || m_holder.readLine().trimmed() != "bound") {
+            m_why = QStringLiteral("no bind mount can be made here (neither root nor unshare -Urm): ")
+                    + QString::fromLocal8Bit(m_holder.readAllStandardError()).trimmed();
+            return;
+        }
+        const QString ns = QStringLiteral("/proc/%1/ns/").arg(m_holder.processId());
+        m_user = ::geteuid() == 0 ? -1 : ::open(QFile::encodeName(ns + QStringLiteral("user")).constData(), O_RDONLY | O_CLOEXEC);
+        m_mount = ::open(QFile::encodeName(ns + QStringLiteral("mnt")).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_mount < 0 || (::geteuid() != 0 && m_user < 0))
+            m_why = QStringLiteral("the mount namespace cannot be entered");
+    }
+    ~SecondMountPath()
+    {
+        for (const int descriptor : {m_user, m_mount})
+            if (descriptor >= 0)
+                ::close(descriptor);
+        m_holder.closeWriteChannel();
+        if (!m_holder.waitForFinished(kShown))
+            m_holder.kill();
+        m_holder.waitForFinished(kShown);
+    }
+    // Why there is none; empty where there is.
+    QString why() const { return m_why; }
+    // The process enters the namespace before it runs the program.
+    void enter(QProcess& process) const
+    {
+        const int user = m_user;
+        const int mount = m_mount;
+        process.setChildProcessModifier([user, mount] {
+            if ((user >= 0 && ::setns(user, CLONE_NEWUSER) != 0) || ::setns(mount, CLONE_NEWNS) != 0)
+                ::_exit(127);
+        });
+    }
+
+private:
+    QProcess m_holder;
+    QString m_why;
+    int m_user = -1;
+    int m_mount = -1;
+};
+
+} // namespace
+
+void tst_HandOverStarts::aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt_data()
+{
+    QTest::addColumn<QString>("reach"); // how the start names B's document
+    for (const char* reach : {"its own path", "a symbolic link to it", "a link to its folder", "a second mount path of its folder", "a hard link"})
+        QTest::newRow(reach) << QString::fromLatin1(reach);
+}
+
+// Program A shows d/Doc1 and takes the starts; B, started while A was stopped, shows d/Doc2 by
+// itself. A start that names Doc2 by another path is handed over to A, which refuses it with its
+// message, once: one Doc2 window stays, B's, and the file is unchanged. A hard link is a file of
+// its own name and opens, as it always did.
+void tst_HandOverStarts::aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt()
+{
+    QFETCH(QString, reach);
+    const QString folder = dir.filePath(QStringLiteral("d"));
+    const QString view = dir.filePath(QStringLiteral("view"));
+    QDir(folder).removeRecursively();
+    QDir().rmdir(view);
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(view));
+    const QString doc1 = folder + QStringLiteral("/Doc1.tk3");
+    const QString doc2 = folder + QStringLiteral("/Doc2.tk3");
+    QVERIFY(writeBooks(doc1, {QStringLiteral("Dune")}));
+    QVERIFY(writeBooks(doc2, {QStringLiteral("Emma"), QStringLiteral("Walden")}));
+    std::unique_ptr<SecondMountPath> mount;
+    QString named = doc2;
+    if (reach == QLatin1String("a symbolic link to it")) {
+        named = dir.filePath(QStringLiteral("Doc2 link.tk3"));
+        QFile::remove(named);
+        QVERIFY(QFile::link(doc2, named));
+    } else if (reach == QLatin1String("a link to its folder")) {
+        const QString linked = dir.filePath(QStringLiteral("dlink"));
+        QFile::remove(linked);
+        QVERIFY(QFile::link(folder, linked));
+        named = linked + QStringLiteral("/Doc2.tk3");
+    } else if (reach == QLatin1String("a second mount path of its folder")) {
+        mount = std::make_unique<SecondMountPath>(folder, view);
+        if (!mount->why().isEmpty())
+            QSKIP(qPrintable(mount->why()));
+        named = view + QStringLiteral("/Doc2.tk3");
+    } else if (reach == QLatin1String("a hard link")) {
+        named = folder + QStringLiteral("/Doc2 hard.tk3");
+        QCOMPARE(::link(QFile::encodeName(doc2).constData(), QFile::encodeName(named).constData()), 0);
+    }
+    const QByteArray doc2Bytes = [&] {
+        QFile file(doc2);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const auto launch = [&](const QStringList& arguments) {
+        return startSetUp(arguments, [&](QProcess& process) {
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            if (mount)
+                mount->enter(process);
+        });
+    };
+    const auto running = [](const QProcess* process) { return process && process->state() == QProcess::Running; };
+
+    started.push_back(launch({doc1}));
+    QProcess* a = started.back().get();
+    QVERIFY(a);
+    xdisplay.programRuns = [a] { return a->state() == QProcess::Running; };
+    QVERIFY2(waitForTitled(QStringLiteral("Doc1"), kShown), "A did not show Doc1");
+    const QString socket = waitForSocket();
+    QVERIFY2(!socket.isEmpty(), "A does not listen");
+    QVERIFY(QTest::qWaitFor([&] { return lockHolder(socket + QStringLiteral(".lock")) == a->processId(); }, kShown));
+    QCOMPARE(::kill(pid_t(a->processId()), SIGSTOP), 0);
+    started.push_back(launch({doc2}));
+    QProcess* b = started.back().get();
+    QVERIFY(b);
+    const bool bShows = waitForTitled(QStringLiteral("Doc2"), kEnds);
+    QCOMPARE(::kill(pid_t(a->processId()), SIGCONT), 0);
+    QVERIFY2(bShows, "B did not open Doc2 by itself");
+
+    const QSet<QString> before = xdisplay.shownIds();
+    std::unique_ptr<QProcess> later = launch({named});
+    QVERIFY(later);
+    QVERIFY2(later->waitForFinished(kEnds), "the start did not end");
+    QCOMPARE(later->exitCode(), 0);
+    const QByteArray said = QStringLiteral("The library \"%1\" is already open in another running copy of the program.")
+                                .arg(QFileInfo(named).fileName())
+                                .toUtf8();
+    if (reach == QLatin1String("a hard link")) {
+        QVERIFY2(waitForTitled(QStringLiteral("Doc2 hard"), kShown), "A did not open the hard link");
+    } else {
+        const XDisplay::Window message = xdisplay.waitForWindow(
+            [&before](const XDisplay::Window& w) { return !before.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, kShown);
+        QVERIFY2(!message.id.isEmpty(), qPrintable(QStringLiteral("A showed no message; shown: ") + titles().join(QStringLiteral(", "))));
+        QVERIFY2(xdisplay.gesture(
+                     message.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
+                     [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(message.id); }, XDisplay::kPerTry); }),
+                 "the message was not dismissed");
+        QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);
+        QCOMPARE(int(a->readAllStandardOutput().count(said)), 1);
+    }
+    QVERIFY(running(a) && running(b));
+    QCOMPARE(countTitled(QStringLiteral("Doc1")), 1);
+    QFile file(doc2);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), doc2Bytes);
 }
