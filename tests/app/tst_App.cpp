@@ -2461,7 +2461,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
                                            QStringLiteral("the document by a path through .."),
                                            QStringLiteral("the document by a hard link"),
                                            QStringLiteral("the document of another window"),
-                                           QStringLiteral("a library another program shows")};
+                                           QStringLiteral("a library another program shows"),
+                                           QStringLiteral("a library another program shows through another mount path")};
     const QStringList keptEverywhere = {QStringLiteral("a new file beside it"), QStringLiteral("an existing file"),
                                         QStringLiteral("a closed library")};
     for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed", "Print to File"}) {
@@ -2598,6 +2599,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("an existing file"), folder + QStringLiteral("/existing")},
         {QStringLiteral("a closed library"), closed},
         {QStringLiteral("a library another program shows"), closed},
+        {QStringLiteral("a library another program shows through another mount path"), closed},
         {QStringLiteral("the folder that holds it"), folder},
         {QStringLiteral("the folder above that"), root.path()},
         {QStringLiteral("docs2 beside docs"), root.filePath(QStringLiteral("docs2"))},
@@ -2612,8 +2614,10 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
     const QString target = paths.value(destination);
     QVERIFY(!target.isEmpty());
     // Its lock held by a file of its own open here, as another program holds it.
-    HeldLockFile otherProgram(DocumentLock::LockPathFor(FolderItem(target)));
-    if (destination == QLatin1String("a library another program shows"))
+    // One that reached it through another mount path of its folder holds only the folder's lock.
+    const bool byMount = destination == QLatin1String("a library another program shows through another mount path");
+    HeldLockFile otherProgram(byMount ? DocumentLock::FolderLockPathFor(FolderItem(target)) : DocumentLock::LockPathFor(FolderItem(target)));
+    if (destination.startsWith(QLatin1String("a library another program shows")))
         QCOMPARE(otherProgram.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
     const QByteArray libraryBytes = bytesOf(library);
     const QByteArray otherBytes = bytesOf(other);
@@ -2857,7 +2861,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
                                                                                                 : QStringLiteral("lib.tk3");
         QString said = inFolder ? QStringLiteral("The folder \"%1\" holds the database \"").arg(QFileInfo(target).fileName())
                                 : QStringLiteral("The database \"%1\" is open in the window \"%1\".").arg(holder);
-        if (destination == QLatin1String("a library another program shows"))
+        if (destination.startsWith(QLatin1String("a library another program shows")))
             said = QStringLiteral("The library \"closed.tk3\" is already open in another running copy of the program.");
         QVERIFY2(messages.first().detail.startsWith(said), qPrintable(messages.first().detail));
         // Refused before the web gallery's question whether to replace the folder.

@@ -1380,8 +1380,12 @@ void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone
     QCOMPARE(::kill(pid_t(a->processId()), SIGCONT), 0);
     QVERIFY2(bShows, "B did not open Doc2 by itself");
     const QStringList documentLocks = QDir(runtimeFolder).entryList({QStringLiteral("stackhaven-document-*.lock")}, QDir::Files);
-    // Two locks for each of the two documents.
-    QCOMPARE(documentLocks.size(), 4);
+    // Two locks for each of the two documents; a runtime folder of the class's own may hold
+    // those that programs killed in the tests before left behind.
+    if (ownRuntime)
+        QVERIFY(documentLocks.size() >= 4);
+    else
+        QCOMPARE(documentLocks.size(), 4);
 
     if (removal == QLatin1String("the hand-over's lock")) {
         QVERIFY(QFile::remove(socket + QStringLiteral(".lock")));
