@@ -128,7 +128,8 @@ void tst_HandOverStarts::initTestCase()
         || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("Xvfb, xwininfo and xdotool are needed (scripts/deps.sh installs them).");
     QVERIFY(dir.isValid());
-    QVERIFY(runtime.isValid());
+    if (!runtime.isValid())
+        QSKIP(qPrintable(QStringLiteral("No runtime folder short enough for a socket's address can be made in /tmp: ") + runtime.errorString()));
     const QString failure = xdisplay.start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
@@ -1336,7 +1337,8 @@ void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone
         QSKIP("systemd-tmpfiles is missing: the cleaner of the temporary folder cannot be run (package systemd).");
     // A temporary folder of the row's own, short enough for the socket's name in its runtime folder.
     QTemporaryDir temporary(QStringLiteral("/tmp/shhc-XXXXXX"));
-    QVERIFY(temporary.isValid());
+    if (!temporary.isValid())
+        QSKIP(qPrintable(QStringLiteral("No temporary folder short enough for a socket's address can be made in /tmp: ") + temporary.errorString()));
     const QString temp = QFileInfo(temporary.path()).canonicalFilePath();
     const QString runtimeFolder = ownRuntime ? runtime.path() : temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
     const auto launch = [&](const QStringList& arguments) {
@@ -1470,7 +1472,8 @@ void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone
 void tst_HandOverStarts::aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocuments()
 {
     QTemporaryDir root(QStringLiteral("/tmp/shhl-XXXXXX"));
-    QVERIFY(root.isValid());
+    if (!root.isValid())
+        QSKIP(qPrintable(QStringLiteral("No folder can be made in /tmp: ") + root.errorString()));
     const QString deep = root.path() + QLatin1Char('/') + QString(100 - root.path().size() - 1, QLatin1Char('r'));
     QVERIFY(QDir().mkpath(deep));
     QCOMPARE(::chmod(QFile::encodeName(deep).constData(), 0700), 0);
