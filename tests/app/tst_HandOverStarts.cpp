@@ -1339,6 +1339,8 @@ void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone
     QTemporaryDir temporary(QStringLiteral("/tmp/shhc-XXXXXX"));
     if (!temporary.isValid())
         QSKIP(qPrintable(QStringLiteral("No temporary folder short enough for a socket's address can be made in /tmp: ") + temporary.errorString()));
+    // The programs end before their folders go, also where the row fails.
+    const auto endPrograms = qScopeGuard([this] { cleanup(); });
     const QString temp = QFileInfo(temporary.path()).canonicalFilePath();
     const QString runtimeFolder = ownRuntime ? runtime.path() : temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
     const auto launch = [&](const QStringList& arguments) {
@@ -1474,6 +1476,8 @@ void tst_HandOverStarts::aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocume
     QTemporaryDir root(QStringLiteral("/tmp/shhl-XXXXXX"));
     if (!root.isValid())
         QSKIP(qPrintable(QStringLiteral("No folder can be made in /tmp: ") + root.errorString()));
+    // The programs end before their folders go, also where the row fails.
+    const auto endPrograms = qScopeGuard([this] { cleanup(); });
     const QString deep = root.path() + QLatin1Char('/') + QString(100 - root.path().size() - 1, QLatin1Char('r'));
     QVERIFY(QDir().mkpath(deep));
     QCOMPARE(::chmod(QFile::encodeName(deep).constData(), 0700), 0);
