@@ -216,7 +216,10 @@ bool InstanceHandOver::HandToRunningProgram(const QStringList& requests)
 {
     const QString path = ServerPath();
     if (path.isEmpty()) {
-        qCDebug(lcStackhaven) << "No runtime folder for handing a start over: this start opens by itself";
+        if (FolderItemExtension::OwnRuntimeFolder().isEmpty())
+            qCDebug(lcStackhaven) << "No runtime folder for handing a start over: this start opens by itself";
+        else
+            qCDebug(lcStackhaven) << "The runtime folder's path leaves no room for the hand-over's socket: this start opens by itself";
         return false;
     }
     const QString lockPath = path + QStringLiteral(".lock");

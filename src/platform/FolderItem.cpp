@@ -949,15 +949,19 @@ QStringList runFolderBases()
 
 // The run's private folder and the lock inside it that tells other runs this one is alive. The
 // lock is released (and the folder removed) when the program ends normally; a run that dies
-// leaves a lock no live process holds, which the next start recognises.
+// leaves a lock no live process holds, which the next start recognises. The folder itself is held
+// shared for the run, so that the system's cleaner of the temporary folder leaves the working
+// copies of documents left open for weeks alone.
 struct RunFolder {
     QTemporaryDir dir{runFolderBases().constFirst() + QLatin1String("/Stackhaven-XXXXXX")};
     std::unique_ptr<QLockFile> lock;
+    int held = -1;
 
     RunFolder()
     {
         if (!dir.isValid())
             return;
+        held = FolderItem::holdFolderShared(dir.path());
         lock = std::make_unique<QLockFile>(dir.path() + QLatin1Char('/') + kRunLockName);
         lock->setStaleLockTime(0);
         if (!lock->tryLock(0))
@@ -965,6 +969,7 @@ struct RunFolder {
     }
     ~RunFolder()
     {
+        letGoOfTheFolder();
         if (!lock)
             return;
         if (QFileInfo::exists(lock->fileName())) {
@@ -980,11 +985,20 @@ struct RunFolder {
     // exit under its name, which is no longer ours. Its lock file went with it.
     void abandon()
     {
+        letGoOfTheFolder();
         dir.setAutoRemove(false);
         abandoned = true;
         (void)lock.release();
     }
     bool usable() const { return dir.isValid() && lock && !abandoned; }
+    void letGoOfTheFolder()
+    {
+#ifdef Q_OS_UNIX
+        if (held >= 0)
+            ::close(held);
+#endif
+        held = -1;
+    }
 
     bool abandoned = false;
 };
@@ -1005,6 +1019,26 @@ QString runFolderPath()
 }
 
 } // namespace
+
+int FolderItem::holdFolderShared(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    int descriptor = -1;
+    do
+        descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return -1;
+    if (::flock(descriptor, LOCK_SH | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+#else
+    Q_UNUSED(path)
+    return -1;
+#endif
+}
 
 FolderItem FolderItem::temporaryFolder()
 {

@@ -176,6 +176,12 @@ public:
     // at exit), in the system's temporary folder, or in /var/tmp when that one is held in memory
     // (tmpfs) and /var/tmp is not. Null when it cannot be created.
     static FolderItem temporaryFolder();
+    // Opens the folder and takes a shared kernel lock (flock) on it, kept while the returned
+    // descriptor stays open: a cleaner of the temporary folder that honours such locks
+    // (systemd-tmpfiles) then leaves the folder and all inside it alone. Several holders do not
+    // exclude one another. The descriptor is not inherited by programs started from this one.
+    // -1 where the folder cannot be opened or locked: nothing else changes then.
+    static int holdFolderShared(const QString& path);
     // Removes the private temporary folders that runs of the program which are no longer alive
     // left behind (a crash, a kill, a power cut). A live run's folder is never touched. Returns
     // how many were removed.

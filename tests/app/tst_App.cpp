@@ -65,6 +65,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -271,6 +272,7 @@ private slots:
     void writesNeverReplaceAnOpenLibrary();
     void aDocumentAnotherProgramShowsIsNeitherReadNorWritten_data();
     void aDocumentAnotherProgramShowsIsNeitherReadNorWritten();
+    void aWorkingCopyPastTheTemporaryFoldersCleanersAgeIsSavedWhole();
 
 public:
     // The address "Quit && Install" hands to the system to open.
@@ -2842,7 +2844,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
                                            QStringLiteral("the document by a path through .."),
                                            QStringLiteral("the document by a hard link"),
                                            QStringLiteral("the document of another window"),
-                                           QStringLiteral("a library another program shows")};
+                                           QStringLiteral("a library another program shows"),
+                                           QStringLiteral("a library another program shows through another mount path")};
     const QStringList keptEverywhere = {QStringLiteral("a new file beside it"), QStringLiteral("an existing file"),
                                         QStringLiteral("a closed library")};
     for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed", "Print to File"}) {
@@ -2979,6 +2982,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("an existing file"), folder + QStringLiteral("/existing")},
         {QStringLiteral("a closed library"), closed},
         {QStringLiteral("a library another program shows"), closed},
+        {QStringLiteral("a library another program shows through another mount path"), closed},
         {QStringLiteral("the folder that holds it"), folder},
         {QStringLiteral("the folder above that"), root.path()},
         {QStringLiteral("docs2 beside docs"), root.filePath(QStringLiteral("docs2"))},
@@ -2993,8 +2997,10 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
     const QString target = paths.value(destination);
     QVERIFY(!target.isEmpty());
     // Its lock held by a file of its own open here, as another program holds it.
-    HeldLockFile otherProgram(DocumentLock::LockPathFor(FolderItem(target)));
-    if (destination == QLatin1String("a library another program shows"))
+    // One that reached it through another mount path of its folder holds only the folder's lock.
+    const bool byMount = destination == QLatin1String("a library another program shows through another mount path");
+    HeldLockFile otherProgram(byMount ? DocumentLock::FolderLockPathFor(FolderItem(target)) : DocumentLock::LockPathFor(FolderItem(target)));
+    if (destination.startsWith(QLatin1String("a library another program shows")))
         QCOMPARE(otherProgram.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
     const QByteArray libraryBytes = bytesOf(library);
     const QByteArray otherBytes = bytesOf(other);
@@ -3238,7 +3244,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
                                                                                                 : QStringLiteral("lib.tk3");
         QString said = inFolder ? QStringLiteral("The folder \"%1\" holds the database \"").arg(QFileInfo(target).fileName())
                                 : QStringLiteral("The database \"%1\" is open in the window \"%1\".").arg(holder);
-        if (destination == QLatin1String("a library another program shows"))
+        if (destination.startsWith(QLatin1String("a library another program shows")))
             said = QStringLiteral("The library \"closed.tk3\" is already open in another running copy of the program.");
         QVERIFY2(messages.first().detail.startsWith(said), qPrintable(messages.first().detail));
         // Refused before the web gallery's question whether to replace the folder.
@@ -3270,12 +3276,14 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
 void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten_data()
 {
     QTest::addColumn<QString>("road");
-    // What holds the document's lock: "another program", "nobody", or "no lock file" (something
-    // else stands at the lock's name, so no lock can be taken).
+    // What holds the document's lock: "another program" (its path's lock alone, as a program of an
+    // older build holds it), "another program through another mount path" (its folder's lock
+    // alone), "nobody", or "no lock file" (something else stands at the path's lock's name, so
+    // that lock cannot be taken).
     QTest::addColumn<QString>("holder");
     for (const char* road : {"File > Open", "File > Open through a link", "Open Recent", "Open Home Database",
                              "a start's document", "a handed-over start", "a URL command", "Save As", "Save Copy As"}) {
-        for (const char* holder : {"another program", "nobody"})
+        for (const char* holder : {"another program", "another program through another mount path", "nobody"})
             QTest::addRow("%s, %s", road, holder) << QString::fromLatin1(road) << QString::fromLatin1(holder);
     }
     for (const char* road : {"File > Open", "Save As"})
@@ -3306,17 +3314,30 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     const QString lockPath = DocumentLock::LockPathFor(FolderItem(shown));
     QVERIFY2(!lockPath.isEmpty(), "the test's runtime folder is not usable");
     QCOMPARE(DocumentLock::LockPathFor(FolderItem(link)), lockPath);
-    HeldLockFile other(lockPath);
-    if (holder == QLatin1String("another program"))
+    const QString folderLockPath = DocumentLock::FolderLockPathFor(FolderItem(shown));
+    QVERIFY(!folderLockPath.isEmpty() && folderLockPath != lockPath);
+    QCOMPARE(DocumentLock::FolderLockPathFor(FolderItem(link)), folderLockPath);
+    // A program that reached the document through another mount path of its folder holds only
+    // the folder's lock; one of an older build, or by this path, holds only the path's.
+    const bool byMount = holder == QLatin1String("another program through another mount path");
+    const bool otherProgram = byMount || holder == QLatin1String("another program");
+    HeldLockFile other(byMount ? folderLockPath : lockPath);
+    if (otherProgram)
         QCOMPARE(other.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
     else if (holder == QLatin1String("no lock file"))
         QVERIFY(QDir().mkpath(lockPath));
     const auto removeFolder = qScopeGuard([&] { QDir().rmdir(lockPath); });
-    // Whether a program holds the lock now: another open file of it is refused.
-    const auto lockHeld = [](const QString& document) {
-        HeldLockFile probe(DocumentLock::LockPathFor(FolderItem(document)));
-        return probe.tryLock(HeldLockFile::Contents::Untouched) == HeldLockFile::Result::HeldElsewhere;
+    // How many of the document's two locks a program holds now: another open file of each is
+    // refused.
+    const auto locksHeld = [](const QString& document) {
+        int held = 0;
+        for (const QString& path : {DocumentLock::LockPathFor(FolderItem(document)), DocumentLock::FolderLockPathFor(FolderItem(document))}) {
+            HeldLockFile probe(path);
+            held += probe.tryLock(HeldLockFile::Contents::Untouched) == HeldLockFile::Result::HeldElsewhere ? 1 : 0;
+        }
+        return held;
     };
+    const auto lockHeld = [&](const QString& document) { return locksHeld(document) == 2; };
 
     const bool saving = road.startsWith(QLatin1String("Save"));
     wndLibrary* window = nullptr;
@@ -3363,7 +3384,7 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 
-    if (holder == QLatin1String("another program")) {
+    if (otherProgram) {
         QCOMPARE(messages.size(), 1);
         // Named as the user named it.
         const QString said = QStringLiteral("The library \"%1\" is already open in another running copy of the program.")
@@ -3390,8 +3411,8 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     if (road == QLatin1String("Save Copy As")) {
         QCOMPARE(savedTitles(shown), ownTitles);
         QCOMPARE(window->GetWindowFileQOZ().path(), own);
-        // The copy's lock went with its write.
-        QCOMPARE(lockHeld(shown), false);
+        // The copy's locks went with its write.
+        QCOMPARE(locksHeld(shown), 0);
         QCOMPARE(lockHeld(own), guarded);
         return;
     }
@@ -3400,14 +3421,89 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     QTRY_VERIFY(opened->isVisible() && !opened->tmrFullyLoaded->isActive());
     QCOMPARE(titlesOf(opened), saving ? ownTitles : QStringList{QStringLiteral("Dune")});
     QVERIFY(opened->GetWindowFileQOZ().isSameDocument(FolderItem(shown)));
-    QCOMPARE(lockHeld(shown), guarded);
+    // With something else at the path's lock's name, the folder's lock still guards.
+    QCOMPARE(locksHeld(shown), guarded ? 2 : 1);
     if (saving)
-        QCOMPARE(lockHeld(own), false);
+        QCOMPARE(locksHeld(own), 0);
     opened->close();
     QVERIFY(opened->ClosedForSureQOZ);
-    QCOMPARE(lockHeld(shown), false);
+    QCOMPARE(locksHeld(shown), 0);
     if (!guarded)
         QVERIFY(QFileInfo(lockPath).isDir());
+}
+
+// A library window left open past the age at which the system's cleaner empties the temporary
+// folder (here a rule of the test's own, aged one second, over the folder that holds the run's
+// folder, everything else there left out): the cleaner leaves the run's folder as it stood, and
+// an edit and File > Save then write every item the window shows.
+void tst_App::aWorkingCopyPastTheTemporaryFoldersCleanersAgeIsSavedWhole()
+{
+    const QString tmpfiles = QStandardPaths::findExecutable(QStringLiteral("systemd-tmpfiles"));
+    if (tmpfiles.isEmpty())
+        QSKIP("systemd-tmpfiles is missing: the cleaner of the temporary folder cannot be run (package systemd).");
+    finishStartup();
+    const QString path = docs.filePath(QStringLiteral("Holiday.tk3"));
+    QFile::remove(path);
+    QVERIFY(TestSupport::writeBooks(path, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Walden")}));
+    wndLibrary* window = openedLibrary(path);
+    QVERIFY(window);
+    const QString run = QFileInfo(FolderItem::temporaryFolder().path()).absoluteFilePath();
+    QVERIFY(!run.isEmpty());
+    const QString base = QFileInfo(run).absolutePath();
+    // Everything in the run's folder aged past the rule's second.
+    const auto newest = [&] {
+        qint64 latest = 0;
+        QStringList entries{run};
+        QDirIterator it(run, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << it.next();
+        for (const QString& entry : entries) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(entry).constData(), &st) == 0)
+                latest = qMax(latest, qint64(qMax(st.st_mtime, qMax(st.st_atime, st.st_ctime))));
+        }
+        return latest;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > newest() + 2; }, 30000));
+    const QStringList before = QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY(!before.isEmpty());
+    QTemporaryDir ruleFolder;
+    QVERIFY(ruleFolder.isValid());
+    QString rule = QStringLiteral("d %1 - - - 1s\n").arg(base);
+    for (const QFileInfo& entry : QDir(base).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.absoluteFilePath() != run)
+            rule += QStringLiteral("x %1\n").arg(entry.absoluteFilePath());
+    }
+    QFile ruleFile(ruleFolder.filePath(QStringLiteral("clean.conf")));
+    QVERIFY(ruleFile.open(QIODevice::WriteOnly));
+    ruleFile.write(rule.toUtf8());
+    ruleFile.close();
+    QProcess clean;
+    clean.start(tmpfiles, {QStringLiteral("--clean"), ruleFile.fileName()});
+    QVERIFY(clean.waitForFinished(30000));
+    QVERIFY2(clean.exitCode() == 0, clean.readAllStandardError().constData());
+    // The run's folder, held by the running program, is left as it stood.
+    QCOMPARE(QDir(run).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+
+    auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+    item->Title = QStringLiteral("Beloved");
+    item->UniqueID = window->Document().GenerateNewUIDItem();
+    window->Document().AddItem(item);
+    window->SetContentsChanged(true);
+    const QStringList shown = titlesOf(window);
+    QCOMPARE(shown.size(), 4);
+    messages.clear();
+    const bool saved = window->SaveDocument(FolderItem(path), false);
+    if (saved) {
+        QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
+        QCOMPARE(savedTitles(path), shown);
+    } else {
+        // Refused: said so, and the library on disk as it was.
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(savedTitles(path).size(), 3);
+    }
+    window->SetContentsChanged(false);
+    window->close();
 }
 
 QTEST_MAIN(tst_App)

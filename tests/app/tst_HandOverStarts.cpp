@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -34,9 +35,13 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -71,6 +76,11 @@ private slots:
     void startThatOpenedByItselfIsReachedOnceTheFirstIsGone();
     void startThatWaitsForTheNameCostsNothing_data();
     void startThatWaitsForTheNameCostsNothing();
+    void theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone_data();
+    void theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone();
+    void aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocuments();
+    void aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt_data();
+    void aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -118,7 +128,8 @@ void tst_HandOverStarts::initTestCase()
         || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("Xvfb, xwininfo and xdotool are needed (scripts/deps.sh installs them).");
     QVERIFY(dir.isValid());
-    QVERIFY(runtime.isValid());
+    if (!runtime.isValid())
+        QSKIP(qPrintable(QStringLiteral("No runtime folder short enough for a socket's address can be made in /tmp: ") + runtime.errorString()));
     const QString failure = xdisplay.start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
@@ -1299,3 +1310,387 @@ void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing()
 
 QTEST_MAIN(tst_HandOverStarts)
 #include "tst_HandOverStarts.moc"
+
+void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone_data()
+{
+    QTest::addColumn<QString>("removal"); // what is removed while both programs run
+    QTest::addColumn<bool>("ownRuntime"); // XDG_RUNTIME_DIR set to a folder of the user's own
+    QTest::newRow("nothing removed") << QStringLiteral("nothing") << false;
+    QTest::newRow("the hand-over's lock removed by hand") << QStringLiteral("the hand-over's lock") << false;
+    QTest::newRow("the cleaner run") << QStringLiteral("the cleaner") << false;
+    QTest::newRow("the cleaner run, XDG_RUNTIME_DIR set") << QStringLiteral("the cleaner") << true;
+}
+
+// Without XDG_RUNTIME_DIR the runtime folder lies in the temporary folder, which the system's
+// cleaner ages. Program A shows Doc1 and takes the starts; B, started while A was stopped, shows
+// Doc2 by itself. Whatever is removed meanwhile (nothing, the hand-over's lock by hand, or what the
+// cleaner takes of a folder aged past its rule), a start with Doc2 hands over to A, which refuses
+// it with its message, once, and a start with a new document hands over to A at once: every
+// start ends with 0, two programs run, one window of each document.
+void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone()
+{
+    QFETCH(QString, removal);
+    QFETCH(bool, ownRuntime);
+    const bool cleaner = removal == QLatin1String("the cleaner");
+    const QString tmpfiles = QStandardPaths::findExecutable(QStringLiteral("systemd-tmpfiles"));
+    if (cleaner && tmpfiles.isEmpty())
+        QSKIP("systemd-tmpfiles is missing: the cleaner of the temporary folder cannot be run (package systemd).");
+    // A temporary folder of the row's own, short enough for the socket's name in its runtime folder.
+    QTemporaryDir temporary(QStringLiteral("/tmp/shhc-XXXXXX"));
+    if (!temporary.isValid())
+        QSKIP(qPrintable(QStringLiteral("No temporary folder short enough for a socket's address can be made in /tmp: ") + temporary.errorString()));
+    // The programs end before their folders go, also where the row fails.
+    const auto endPrograms = qScopeGuard([this] { cleanup(); });
+    const QString temp = QFileInfo(temporary.path()).canonicalFilePath();
+    const QString runtimeFolder = ownRuntime ? runtime.path() : temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+    const auto launch = [&](const QStringList& arguments) {
+        return startSetUp(arguments, [&](QProcess& process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), temp);
+            if (!ownRuntime)
+                env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::MergedChannels);
+        });
+    };
+    const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
+    for (const char* name : {"Doc1", "Doc2", "Doc4"})
+        QVERIFY(writeBooks(document(QLatin1String(name)), {QStringLiteral("Dune")}));
+    const auto running = [](const QProcess* process) { return process && process->state() == QProcess::Running; };
+
+    started.push_back(launch({document(QStringLiteral("Doc1"))}));
+    QProcess* a = started.back().get();
+    QVERIFY(a);
+    xdisplay.programRuns = [a] { return a->state() == QProcess::Running; };
+    QVERIFY2(waitForTitled(QStringLiteral("Doc1"), kShown), "A did not show Doc1");
+    // The socket, named as its lock without ".lock".
+    QString socket;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const QFileInfo& entry : QDir(runtimeFolder).entryInfoList({QStringLiteral("stackhaven-*")}, QDir::System))
+                         if (entry.isFile() == false && !entry.fileName().endsWith(QLatin1String(".lock")))
+                             socket = entry.filePath();
+                     return !socket.isEmpty() && lockHolder(socket + QStringLiteral(".lock")) == a->processId();
+                 },
+                 kShown),
+             qPrintable(QStringLiteral("A does not listen in ") + runtimeFolder));
+
+    // B, started while A takes no starts, opens Doc2 by itself.
+    QCOMPARE(::kill(pid_t(a->processId()), SIGSTOP), 0);
+    started.push_back(launch({document(QStringLiteral("Doc2"))}));
+    QProcess* b = started.back().get();
+    QVERIFY(b);
+    const bool bShows = waitForTitled(QStringLiteral("Doc2"), kEnds);
+    QCOMPARE(::kill(pid_t(a->processId()), SIGCONT), 0);
+    QVERIFY2(bShows, "B did not open Doc2 by itself");
+    const QStringList documentLocks = QDir(runtimeFolder).entryList({QStringLiteral("stackhaven-document-*.lock")}, QDir::Files);
+    // Two locks for each of the two documents; a runtime folder of the class's own may hold
+    // those that programs killed in the tests before left behind.
+    if (ownRuntime)
+        QVERIFY(documentLocks.size() >= 4);
+    else
+        QCOMPARE(documentLocks.size(), 4);
+
+    if (removal == QLatin1String("the hand-over's lock")) {
+        QVERIFY(QFile::remove(socket + QStringLiteral(".lock")));
+    } else if (cleaner) {
+        // Everything under the temporary folder aged past the rule's second, then the cleaner.
+        const auto newest = [&] {
+            qint64 latest = 0;
+            QDirIterator it(temp, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                struct stat st {};
+                if (::lstat(QFile::encodeName(it.next()).constData(), &st) == 0)
+                    latest = qMax(latest, qint64(qMax(st.st_mtime, qMax(st.st_atime, st.st_ctime))));
+            }
+            return latest;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > newest() + 2; }, kShown));
+        QFile rule(temp + QStringLiteral("/../") + QFileInfo(temp).fileName() + QStringLiteral(".conf"));
+        const QString rulePath = QDir::cleanPath(rule.fileName());
+        rule.setFileName(rulePath);
+        const auto removeRule = qScopeGuard([&] { QFile::remove(rulePath); });
+        QVERIFY(rule.open(QIODevice::WriteOnly));
+        rule.write(QStringLiteral("d %1 - - - 1s\nx %1/Stackhaven-*\n").arg(temp).toUtf8());
+        rule.close();
+        QProcess clean;
+        clean.start(tmpfiles, {QStringLiteral("--clean"), rulePath});
+        QVERIFY(clean.waitForFinished(kEnds));
+        QVERIFY2(clean.exitCode() == 0, clean.readAllStandardError().constData());
+    }
+    if (removal != QLatin1String("nothing")) {
+        // What the runtime folder holds now.
+        qInfo().noquote() << "Standing in the runtime folder:"
+                          << QDir(runtimeFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(QStringLiteral(", "));
+    }
+
+    // Doc2 handed over to A, which refuses it: B shows it.
+    const QSet<QString> before = xdisplay.shownIds();
+    std::unique_ptr<QProcess> again = launch({document(QStringLiteral("Doc2"))});
+    QVERIFY(again);
+    const bool ended = again->waitForFinished(kEnds);
+    if (!ended)
+        started.push_back(std::move(again));
+    QVERIFY2(ended, "the start with Doc2 did not end: it opened by itself");
+    QCOMPARE(again->exitCode(), 0);
+    const XDisplay::Window message = xdisplay.waitForWindow(
+        [&before](const XDisplay::Window& w) { return !before.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, kShown);
+    QVERIFY2(!message.id.isEmpty(), qPrintable(QStringLiteral("A showed no message; shown: ") + titles().join(QStringLiteral(", "))));
+    QByteArray pid;
+    QVERIFY(xdisplay.xdotool({QStringLiteral("getwindowpid"), message.id}, &pid));
+    QCOMPARE(pid.trimmed().toLongLong(), a->processId());
+    QVERIFY2(xdisplay.gesture(
+                 message.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
+                 [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(message.id); }, XDisplay::kPerTry); }),
+             "the message was not dismissed");
+
+    // A new document: handed over to A, whose window shows well within a start's wait for an answer.
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProcess> fresh = launch({document(QStringLiteral("Doc4"))});
+    QVERIFY(fresh);
+    const bool freshEnded = fresh->waitForFinished(kEnds);
+    if (!freshEnded)
+        started.push_back(std::move(fresh));
+    QVERIFY2(freshEnded, "the start with Doc4 did not end: it opened by itself");
+    QCOMPARE(fresh->exitCode(), 0);
+    QVERIFY2(waitForTitled(QStringLiteral("Doc4"), kShown), "A did not open Doc4");
+    qInfo() << "Doc4's window after" << clock.elapsed() << "ms";
+
+    QVERIFY(running(a) && running(b));
+    for (const char* name : {"Doc1", "Doc2", "Doc4"})
+        QCOMPARE(countTitled(QLatin1String(name)), 1);
+    QVERIFY(QFileInfo::exists(socket));
+    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(socket + QStringLiteral(".lock")), a->processId(), kShown);
+    for (const QString& lock : documentLocks)
+        QVERIFY2(QFileInfo::exists(QDir(runtimeFolder).filePath(lock)), qPrintable(lock + QStringLiteral(" is gone")));
+    const QByteArray said = QByteArrayLiteral("The library \"Doc2.tk3\" is already open in another running copy of the program.");
+    QCOMPARE(int(a->readAllStandardOutput().count(said)), 1);
+}
+
+// A runtime folder whose path leaves no room for the socket's name (a socket's address holds
+// about a hundred bytes): each start opens its document by itself, says once why, and the
+// documents' locks still keep one document to one program.
+void tst_HandOverStarts::aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocuments()
+{
+    QTemporaryDir root(QStringLiteral("/tmp/shhl-XXXXXX"));
+    if (!root.isValid())
+        QSKIP(qPrintable(QStringLiteral("No folder can be made in /tmp: ") + root.errorString()));
+    // The programs end before their folders go, also where the row fails.
+    const auto endPrograms = qScopeGuard([this] { cleanup(); });
+    const QString deep = root.path() + QLatin1Char('/') + QString(100 - root.path().size() - 1, QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(deep));
+    QCOMPARE(::chmod(QFile::encodeName(deep).constData(), 0700), 0);
+    QCOMPARE(QFile::encodeName(deep).size(), qsizetype(100));
+    const auto launch = [&](const QStringList& arguments) {
+        return startSetUp(arguments, [&](QProcess& process) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+            // Its log as a user's program writes it.
+            env.remove(QStringLiteral("QT_LOGGING_RULES"));
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::MergedChannels);
+        });
+    };
+    const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
+    for (const char* name : {"Doc1", "Doc2"})
+        QVERIFY(writeBooks(document(QLatin1String(name)), {QStringLiteral("Dune")}));
+
+    QList<QProcess*> programs;
+    for (const char* name : {"Doc1", "Doc2"}) {
+        started.push_back(launch({document(QLatin1String(name))}));
+        programs.append(started.back().get());
+        QVERIFY(programs.last());
+        QProcess* program = programs.last();
+        xdisplay.programRuns = [program] { return program->state() == QProcess::Running; };
+        QVERIFY2(waitForTitled(QLatin1String(name), kShown), qPrintable(QStringLiteral("%1 did not open").arg(QLatin1String(name))));
+    }
+    // Doc1 again, by itself too: refused, since the first program shows it.
+    std::unique_ptr<QProcess> again = launch({document(QStringLiteral("Doc1"))});
+    QVERIFY(again);
+    const QByteArray refusal = QByteArrayLiteral("The library \"Doc1.tk3\" is already open in another running copy of the program.");
+    QByteArray said;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     said += again->readAllStandardOutput();
+                     return said.contains(refusal);
+                 },
+                 kEnds),
+             said.constData());
+    again->kill();
+    again->waitForFinished(kEnds);
+
+    for (QProcess* program : programs)
+        QVERIFY(program->state() == QProcess::Running);
+    QCOMPARE(countTitled(QStringLiteral("Doc1")), 1);
+    QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);
+    const QByteArray why = QByteArrayLiteral("The runtime folder's path leaves no room for the hand-over's socket: this start opens by itself");
+    QCOMPARE(int(said.count(why)), 1);
+    for (QProcess* program : programs)
+        QCOMPARE(int(program->readAllStandardOutput().count(why)), 1);
+    QCOMPARE(QDir(deep).entryList({QStringLiteral("stackhaven-document-*.lock")}, QDir::Files).size(), 4);
+    QCOMPARE(QDir(deep).entryList(QDir::System | QDir::NoDotAndDotDot).filter(QRegularExpression(QStringLiteral("^stackhaven-[0-9a-f]+$"))).size(), 0);
+}
+
+namespace {
+
+// A mount namespace of the test's own in which a folder is bound at a second path, as a bind
+// mount or a container's view gives it; the programs started in it see both paths. Made by
+// unshare (as root, or in a user namespace of its own), ended with the test.
+class SecondMountPath
+{
+public:
+    SecondMountPath(const QString& folder, const QString& view)
+    {
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty()) {
+            m_why = QStringLiteral("unshare is missing");
+            return;
+        }
+        QStringList arguments = ::geteuid() == 0 ? QStringList{QStringLiteral("-m")} : QStringList{QStringLiteral("-Urm")};
+        arguments << QStringLiteral("--propagation") << QStringLiteral("private") << QStringLiteral("sh") << QStringLiteral("-c")
+                  << QStringLiteral("mount --bind \"$0\" \"$1\" && echo bound && exec cat") << folder << view;
+        m_holder.start(unshare, arguments);
+        if (!m_holder.waitForStarted() || !QTest::qWaitFor([this] { return m_holder.canReadLine() || m_holder.state() != QProcess::Running; }, kShown)
+            || m_holder.readLine().trimmed() != "bound") {
+            m_why = QStringLiteral("no bind mount can be made here (neither root nor unshare -Urm): ")
+                    + QString::fromLocal8Bit(m_holder.readAllStandardError()).trimmed();
+            return;
+        }
+        const QString ns = QStringLiteral("/proc/%1/ns/").arg(m_holder.processId());
+        m_user = ::geteuid() == 0 ? -1 : ::open(QFile::encodeName(ns + QStringLiteral("user")).constData(), O_RDONLY | O_CLOEXEC);
+        m_mount = ::open(QFile::encodeName(ns + QStringLiteral("mnt")).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_mount < 0 || (::geteuid() != 0 && m_user < 0))
+            m_why = QStringLiteral("the mount namespace cannot be entered");
+    }
+    ~SecondMountPath()
+    {
+        for (const int descriptor : {m_user, m_mount})
+            if (descriptor >= 0)
+                ::close(descriptor);
+        m_holder.closeWriteChannel();
+        if (!m_holder.waitForFinished(kShown))
+            m_holder.kill();
+        m_holder.waitForFinished(kShown);
+    }
+    // Why there is none; empty where there is.
+    QString why() const { return m_why; }
+    // The process enters the namespace before it runs the program.
+    void enter(QProcess& process) const
+    {
+        const int user = m_user;
+        const int mount = m_mount;
+        process.setChildProcessModifier([user, mount] {
+            if ((user >= 0 && ::setns(user, CLONE_NEWUSER) != 0) || ::setns(mount, CLONE_NEWNS) != 0)
+                ::_exit(127);
+        });
+    }
+
+private:
+    QProcess m_holder;
+    QString m_why;
+    int m_user = -1;
+    int m_mount = -1;
+};
+
+} // namespace
+
+void tst_HandOverStarts::aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt_data()
+{
+    QTest::addColumn<QString>("reach"); // how the start names B's document
+    for (const char* reach : {"its own path", "a symbolic link to it", "a link to its folder", "a second mount path of its folder", "a hard link"})
+        QTest::newRow(reach) << QString::fromLatin1(reach);
+}
+
+// Program A shows d/Doc1 and takes the starts; B, started while A was stopped, shows d/Doc2 by
+// itself. A start that names Doc2 by another path is handed over to A, which refuses it with its
+// message, once: one Doc2 window stays, B's, and the file is unchanged. A hard link is a file of
+// its own name and opens, as it always did.
+void tst_HandOverStarts::aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt()
+{
+    QFETCH(QString, reach);
+    const QString folder = dir.filePath(QStringLiteral("d"));
+    const QString view = dir.filePath(QStringLiteral("view"));
+    QDir(folder).removeRecursively();
+    QDir().rmdir(view);
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(view));
+    const QString doc1 = folder + QStringLiteral("/Doc1.tk3");
+    const QString doc2 = folder + QStringLiteral("/Doc2.tk3");
+    QVERIFY(writeBooks(doc1, {QStringLiteral("Dune")}));
+    QVERIFY(writeBooks(doc2, {QStringLiteral("Emma"), QStringLiteral("Walden")}));
+    std::unique_ptr<SecondMountPath> mount;
+    QString named = doc2;
+    if (reach == QLatin1String("a symbolic link to it")) {
+        named = dir.filePath(QStringLiteral("Doc2 link.tk3"));
+        QFile::remove(named);
+        QVERIFY(QFile::link(doc2, named));
+    } else if (reach == QLatin1String("a link to its folder")) {
+        const QString linked = dir.filePath(QStringLiteral("dlink"));
+        QFile::remove(linked);
+        QVERIFY(QFile::link(folder, linked));
+        named = linked + QStringLiteral("/Doc2.tk3");
+    } else if (reach == QLatin1String("a second mount path of its folder")) {
+        mount = std::make_unique<SecondMountPath>(folder, view);
+        if (!mount->why().isEmpty())
+            QSKIP(qPrintable(mount->why()));
+        named = view + QStringLiteral("/Doc2.tk3");
+    } else if (reach == QLatin1String("a hard link")) {
+        named = folder + QStringLiteral("/Doc2 hard.tk3");
+        QCOMPARE(::link(QFile::encodeName(doc2).constData(), QFile::encodeName(named).constData()), 0);
+    }
+    const QByteArray doc2Bytes = [&] {
+        QFile file(doc2);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const auto launch = [&](const QStringList& arguments) {
+        return startSetUp(arguments, [&](QProcess& process) {
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            if (mount)
+                mount->enter(process);
+        });
+    };
+    const auto running = [](const QProcess* process) { return process && process->state() == QProcess::Running; };
+
+    started.push_back(launch({doc1}));
+    QProcess* a = started.back().get();
+    QVERIFY(a);
+    xdisplay.programRuns = [a] { return a->state() == QProcess::Running; };
+    QVERIFY2(waitForTitled(QStringLiteral("Doc1"), kShown), "A did not show Doc1");
+    const QString socket = waitForSocket();
+    QVERIFY2(!socket.isEmpty(), "A does not listen");
+    QVERIFY(QTest::qWaitFor([&] { return lockHolder(socket + QStringLiteral(".lock")) == a->processId(); }, kShown));
+    QCOMPARE(::kill(pid_t(a->processId()), SIGSTOP), 0);
+    started.push_back(launch({doc2}));
+    QProcess* b = started.back().get();
+    QVERIFY(b);
+    const bool bShows = waitForTitled(QStringLiteral("Doc2"), kEnds);
+    QCOMPARE(::kill(pid_t(a->processId()), SIGCONT), 0);
+    QVERIFY2(bShows, "B did not open Doc2 by itself");
+
+    const QSet<QString> before = xdisplay.shownIds();
+    std::unique_ptr<QProcess> later = launch({named});
+    QVERIFY(later);
+    QVERIFY2(later->waitForFinished(kEnds), "the start did not end");
+    QCOMPARE(later->exitCode(), 0);
+    const QByteArray said = QStringLiteral("The library \"%1\" is already open in another running copy of the program.")
+                                .arg(QFileInfo(named).fileName())
+                                .toUtf8();
+    if (reach == QLatin1String("a hard link")) {
+        QVERIFY2(waitForTitled(QStringLiteral("Doc2 hard"), kShown), "A did not open the hard link");
+    } else {
+        const XDisplay::Window message = xdisplay.waitForWindow(
+            [&before](const XDisplay::Window& w) { return !before.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, kShown);
+        QVERIFY2(!message.id.isEmpty(), qPrintable(QStringLiteral("A showed no message; shown: ") + titles().join(QStringLiteral(", "))));
+        QVERIFY2(xdisplay.gesture(
+                     message.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
+                     [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(message.id); }, XDisplay::kPerTry); }),
+                 "the message was not dismissed");
+        QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);
+        QCOMPARE(int(a->readAllStandardOutput().count(said)), 1);
+    }
+    QVERIFY(running(a) && running(b));
+    QCOMPARE(countTitled(QStringLiteral("Doc1")), 1);
+    QFile file(doc2);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), doc2Bytes);
+}

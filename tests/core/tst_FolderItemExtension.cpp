@@ -582,10 +582,17 @@ void tst_FolderItemExtension::heldLockFileJudgesTheName()
         socketDescriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        const QByteArray native = QFile::encodeName(name);
+        // Bound by its name in its folder, from inside that folder: a socket's address holds
+        // about a hundred bytes, fewer than the folder's path may have where the checkout lies deep.
+        const QFileInfo socketPath(name);
+        const QByteArray native = QFile::encodeName(socketPath.fileName());
         QVERIFY(native.size() < qsizetype(sizeof(address.sun_path)));
         std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-        QCOMPARE(::bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(socketPath.path()));
+        const int bound = ::bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(bound, 0);
     } else if (what == "link to device") {
         QVERIFY(QFile::link("/dev/zero", name));
     } else if (what == "link to pipe") {

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -181,6 +182,12 @@ QString OwnRuntimeFolder()
     if (::stat(QFile::encodeName(runtime).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)
         || folder.st_uid != ::getuid() || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return {};
+    // Held shared for the whole run, taken the first time the folder is given: the system's
+    // cleaner of the temporary folder, which ages a runtime folder that lies there (no
+    // XDG_RUNTIME_DIR), then leaves alone the hand-over's socket and lock and the documents'
+    // locks. A lock that cannot be taken changes nothing.
+    static std::once_flag held;
+    std::call_once(held, [&runtime] { (void)FolderItem::holdFolderShared(runtime); });
     return runtime;
 #else
     return {};
