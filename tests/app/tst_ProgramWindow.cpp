@@ -18,6 +18,7 @@
 #include "TK3RecordCredits.h"
 #include "WindowPrefsMain.h"
 #include "XDisplay.h"
+#include "RealTimeWaits.h"
 #include "ccMsgBox.h"
 #include "../lookup/ServiceTestServer.h"
 
@@ -278,6 +279,7 @@ private slots:
     void autoSaveTickLeavesTheCellBeingTypedOpen();
     void autoSaveTickSavesAnEditorBesideBulkEdit();
     void windowsAreTheMappedOnes();
+    void windowsAreReadWholeWhileOthersComeAndGo();
     void pictureWellTakesOnlyAWholePictureUpright();
     void borrowersViewCostsWhatThePhotosHold_data();
     void borrowersViewCostsWhatThePhotosHold();
@@ -2334,7 +2336,12 @@ void tst_ProgramWindow::exportWindowHTMLPageWritesAGallery()
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!exportWindowOpen(), kLongWork);
+    // The export has ended once its window is gone and the gallery's main page is written whole.
+    const auto exportEnded = [&] {
+        QFile page(out + QStringLiteral("/index.html"));
+        return !exportWindowOpen() && page.open(QIODevice::ReadOnly) && page.readAll().trimmed().endsWith("</html>");
+    };
+    QVERIFY2(QTest::qWaitFor(exportEnded, kLongWork), "the export window stays open or the main page was not written whole");
     QFile index(out + QStringLiteral("/index.html"));
     QVERIFY(index.open(QIODevice::ReadOnly));
     const QByteArray mainPage = index.readAll();
@@ -2853,6 +2860,52 @@ void tst_ProgramWindow::windowsAreTheMappedOnes()
     for (const XWindow& w : shown)
         QVERIFY2(mapState(w.id) == QLatin1String("IsViewable"), qPrintable(w.title + QLatin1Char(' ') + mapState(w.id)));
     stopProgram();
+}
+
+void tst_ProgramWindow::windowsAreReadWholeWhileOthersComeAndGo()
+{
+    // A window destroyed while the X tools walk the display's windows cuts their walk short; a
+    // window shown throughout must still be among those read, or a wait for a window to close
+    // would end while it is open.
+    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+        QSKIP("xmessage is needed (x11-utils, which scripts/deps.sh installs).");
+    QProcess stays;
+    stays.setProcessEnvironment(xdisplay.environment());
+    stays.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("Shown Throughout"), QStringLiteral("stays")});
+    const auto endStays = qScopeGuard([&stays] {
+        stays.kill();
+        stays.waitForFinished(5000);
+    });
+    XWindow shown;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const XWindow& w : windows())
+                         if (w.title == QLatin1String("Shown Throughout"))
+                             shown = w;
+                     return !shown.id.isEmpty();
+                 },
+                 kAppears),
+             "the window that stays did not show");
+    // Windows made and destroyed beside it all the while, as a program's menus and dialogs are.
+    QProcess comeAndGo;
+    comeAndGo.setProcessEnvironment(xdisplay.environment());
+    comeAndGo.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("trap 'kill $p 2>/dev/null; exit 0' TERM; "
+                                                                                  "while :; do xmessage -title Passing x & p=$!; "
+                                                                                  "sleep 0.03; kill $p; wait $p; done")});
+    const auto endComeAndGo = qScopeGuard([&comeAndGo] {
+        comeAndGo.terminate();
+        if (!comeAndGo.waitForFinished(5000)) {
+            comeAndGo.kill();
+            comeAndGo.waitForFinished(5000);
+        }
+    });
+    QVERIFY(comeAndGo.waitForStarted());
+    int missed = 0;
+    constexpr int kReads = 300;
+    for (int read = 0; read < kReads; ++read)
+        missed += isShown(shown.id) ? 0 : 1;
+    QVERIFY2(comeAndGo.state() == QProcess::Running, "the windows beside it stopped coming and going");
+    QVERIFY2(missed == 0, qPrintable(QStringLiteral("the window shown throughout was missing from %1 of %2 reads").arg(missed).arg(kReads)));
 }
 
 

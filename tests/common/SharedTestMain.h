@@ -6,7 +6,11 @@
 // the one class its first argument names, with the application object the macro asked for.
 // A test file that defines its own main() (one that starts itself as a child process, say) stays
 // a program of its own.
+//
+// A class listed with a number of shares in tests/CMakeLists.txt is run by ctest in that many
+// processes side by side, each given "--share K N" (TestSupport::qExecShare).
 
+#include "TestSupport.h"
 #include <QTest>
 
 namespace StackhavenTests {
@@ -19,7 +23,7 @@ bool add(const char* className, const char* sourceFile, RunFunction run);
 } // namespace StackhavenTests
 
 // Qt's QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN all expand to this macro; the body
-// is Qt's own, moved from main() into a function of the test file.
+// is Qt's own, moved from main() into a function of the test file, and takes a share as well.
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...) \
     static int stackhavenRunTest_##TestObject(int argc, char* argv[]) \
@@ -29,7 +33,7 @@ bool add(const char* className, const char* sourceFile, RunFunction run);
         __VA_ARGS__ \
         TestObject tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&tc, argc, argv); \
+        return TestSupport::qExecShare(&tc, argc, argv); \
     } \
     [[maybe_unused]] static const bool stackhavenTestRegistered_##TestObject = \
         StackhavenTests::add(#TestObject, __FILE__, &stackhavenRunTest_##TestObject);

@@ -124,17 +124,52 @@ bool XDisplay::xdotool(const QStringList& arguments, QByteArray* output) const
     return false;
 }
 
-QList<XDisplay::Window> XDisplay::windows() const
+namespace {
+
+// One run of an X tool that walks the display's windows, and whether it answered the whole tree.
+// A window destroyed while the tool walks ends the tool with an X error (BadWindow, BadDrawable)
+// and its answer short of the windows it had not reached yet: a window shown throughout would be
+// missing from it, and read as closed. A tool that did not end in time answers nothing either.
+struct ToolAnswer {
+    bool whole = false;
+    QByteArray output;
+};
+
+ToolAnswer walkWindows(const QProcessEnvironment& env, const QString& tool, const QStringList& arguments,
+                       bool noMatchIsAnAnswer)
+{
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(tool, arguments);
+    const bool finished = run.waitForFinished(XDisplay::kPerTry);
+    if (!finished) {
+        run.kill();
+        run.waitForFinished(5000);
+        return {};
+    }
+    ToolAnswer answer;
+    answer.output = run.readAllStandardOutput();
+    const QByteArray errors = run.readAllStandardError();
+    // xdotool's search ends with 1, and says nothing, where no window matches.
+    const bool answered = run.exitCode() == 0 || (noMatchIsAnAnswer && run.exitCode() == 1 && errors.trimmed().isEmpty());
+    answer.whole = run.exitStatus() == QProcess::NormalExit && answered && !errors.contains("X Error");
+    return answer;
+}
+
+} // namespace
+
+std::optional<QList<XDisplay::Window>> XDisplay::readWindows() const
 {
     const QProcessEnvironment env = environment();
-    QProcess info;
-    info.setProcessEnvironment(env);
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
-    info.waitForFinished(kPerTry);
+    const ToolAnswer tree = walkWindows(env, QStringLiteral("xwininfo"),
+                                        {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")},
+                                        false);
+    if (!tree.whole)
+        return std::nullopt;
     QList<Window> named;
     // "     0x400007 "Title": ("stackhaven" "stackhaven")  800x600+0+0  +0+0"
     static const QRegularExpression line(QStringLiteral(R"re(^\s*(0x[0-9a-f]+) "(.*)":.*\s(\d+)x(\d+)\+)re"));
-    for (const QString& text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString& text : QString::fromUtf8(tree.output).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = line.match(text);
         if (m.hasMatch())
             named.append({m.captured(1), m.captured(2), m.captured(3).toInt(), m.captured(4).toInt()});
@@ -146,13 +181,14 @@ QList<XDisplay::Window> XDisplay::windows() const
     // each window's map state.
     QList<Window> shown;
     if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        QProcess search;
-        search.setProcessEnvironment(env);
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QString()});
-        search.waitForFinished(kPerTry);
+        const ToolAnswer search = walkWindows(env, QStringLiteral("xdotool"),
+                                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), QString()},
+                                              true);
+        if (!search.whole)
+            return std::nullopt;
         QSet<QString> viewable;
-        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+        for (const QByteArray& id : search.output.split('\n')) {
             bool ok = false;
             const qulonglong number = id.trimmed().toULongLong(&ok);
             if (ok)
@@ -164,14 +200,35 @@ QList<XDisplay::Window> XDisplay::windows() const
         return shown;
     }
     for (const Window& w : std::as_const(named)) {
+        // One window asked after: an error here is that window gone, which is not shown.
         QProcess state;
         state.setProcessEnvironment(env);
         state.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), w.id});
-        state.waitForFinished(kPerTry);
+        if (!state.waitForFinished(kPerTry))
+            return std::nullopt;
         if (state.readAllStandardOutput().contains("Map State: IsViewable"))
             shown.append(w);
     }
     return shown;
+}
+
+QList<XDisplay::Window> XDisplay::windows() const
+{
+    // A read cut short by a window that came or went meanwhile is read again: only a whole read
+    // tells which windows are shown.
+    QElapsedTimer timer;
+    timer.start();
+    int cutShort = 0;
+    for (;;) {
+        if (const std::optional<QList<Window>> read = readWindows())
+            return *read;
+        ++cutShort;
+        if (timer.elapsed() >= kPerTry) {
+            qWarning() << "the display's windows could not be read whole in" << kPerTry << "ms (" << cutShort << "tries)";
+            return {};
+        }
+        QTest::qSleep(10);
+    }
 }
 
 QSet<QString> XDisplay::shownIds() const

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A virtual X display of a test's own (Xvfb on a free display number), on which the tests start the
 // real program and see and drive its windows as a user of that display would: the windows shown,
@@ -62,7 +63,7 @@ public:
 
     // The named windows shown: mapped and viewable. xwininfo's tree also lists windows not yet
     // mapped, such as a window that has its title at a default size before its layout sizes it
-    // and it is shown.
+    // and it is shown. Read whole: a read that a window coming or going cut short is made again.
     QList<Window> windows() const;
     // The ids of the windows shown now.
     QSet<QString> shownIds() const;
@@ -96,6 +97,8 @@ public:
     void closeWindowsBesides(const QSet<QString>& kept) const;
 
 private:
+    // One read of the windows shown; none when the tools' walk of the display was cut short.
+    std::optional<QList<Window>> readWindows() const;
     bool runs() const { return !programRuns || programRuns(); }
 
     QProcess xvfb;
