@@ -62,28 +62,27 @@ static int shelfPixels(const QImage& shot)
     return n;
 }
 
-// The peak resident memory of a process, in bytes; -1 when unknown.
-static qint64 peakResidentOf(qint64 pid)
+// A memory figure of a process from its status ("VmHWM:" the peak resident memory, "VmRSS:" the
+// resident memory now), in bytes; -1 when unknown.
+static qint64 memoryOf(qint64 pid, const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
     return -1;
 }
 
-// The resident memory of a process now, in bytes; -1 when unknown.
+static qint64 peakResidentOf(qint64 pid)
+{
+    return memoryOf(pid, QByteArrayLiteral("VmHWM:"));
+}
+
 static qint64 residentOf(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
+    return memoryOf(pid, QByteArrayLiteral("VmRSS:"));
 }
 
 // Whether every thread of the process sleeps: none runs, or waits to run, however busy the machine.

@@ -110,6 +110,15 @@ private:
     LibraryContents::CollectionPtr byBorrower;
 
     LibraryDocument& doc() { return window->Document(); }
+    // The borrower of the loans, Ann Lee, added to the window's library.
+    void addAnn()
+    {
+        ann = std::make_shared<TK3BorrowerAccount>();
+        ann->UniqueID = doc().GenerateNewUIDBorrowerAccount();
+        ann->FirstName = QStringLiteral("Ann");
+        ann->LastName = QStringLiteral("Lee");
+        doc().AddBorrower(ann);
+    }
     // The window again, on the file as saved: the fixture's records are its no longer.
     void reopen(const FolderItem& file)
     {
@@ -418,11 +427,7 @@ void tst_LoanViewsFollowLending::init()
     wndLibrary::ChildWindowHooks().ReloadChildWindows.append([] { wndConfirmBorrow::ReloadAll(); });
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());
-    ann = std::make_shared<TK3BorrowerAccount>();
-    ann->UniqueID = doc().GenerateNewUIDBorrowerAccount();
-    ann->FirstName = QStringLiteral("Ann");
-    ann->LastName = QStringLiteral("Lee");
-    doc().AddBorrower(ann);
+    addAnn();
     const auto addBook = [&](const QString& title) {
         auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
         book->UniqueID = doc().GenerateNewUIDItem();
@@ -2166,11 +2171,7 @@ void tst_LoanViewsFollowLending::buildDayLibrary()
     byBorrower.reset();
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());
-    ann = std::make_shared<TK3BorrowerAccount>();
-    ann->UniqueID = doc().GenerateNewUIDBorrowerAccount();
-    ann->FirstName = QStringLiteral("Ann");
-    ann->LastName = QStringLiteral("Lee");
-    doc().AddBorrower(ann);
+    addAnn();
     const auto add = [&](const QString& title, qint64 kind = TK3Record::KindBook) {
         auto item = std::make_shared<TK3Record>(kind);
         item->UniqueID = doc().GenerateNewUIDItem();
