@@ -4276,7 +4276,20 @@ void tst_ProgramWindow::borrowersViewCostsWhatThePhotosHold()
                                {photo, uid}));
     }
 
-    const XWindow library = startOnDocument(path, name);
+    // The address sanitizer's build holds freed memory back for a while, to catch a later use of
+    // it: what the program itself keeps is measured with none held back.
+    stopProgram();
+    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(),
+                                    [](QProcess& process) {
+                                        QProcessEnvironment env = process.processEnvironment();
+                                        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                                                   env.value(QStringLiteral("ASAN_OPTIONS"))
+                                                       + QStringLiteral(":quarantine_size_mb=0"));
+                                        process.setProcessEnvironment(env);
+                                    });
+    QVERIFY(program);
+    const XWindow library = waitForWindow(
+        [&name](const XWindow& w) { return w.title.startsWith(name) && w.width > 200 && w.height > 150; }, kAppears);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     const qint64 pid = program->processId();
     QVERIFY2(cameToRest(pid, kAppears), "the program did not come to rest after the open");
