@@ -446,6 +446,10 @@ void tst_HandOverStarts::stalledProgramLeavesTheGivenUpDocumentToTheStart()
     const qint64 running = started.back()->processId();
     QVERIFY2(waitForTitled(QStringLiteral("Stalled"), kShown), "the library window did not appear");
     QCOMPARE(::kill(pid_t(running), SIGSTOP), 0);
+    // Out of the group this test was started in: were that group left without a member whose
+    // parent is outside it (the shell that started the run ends), the kernel would wake and hang
+    // up every member of it while one is stopped, and the program would quit.
+    QCOMPARE(::getpgid(pid_t(running)), pid_t(running));
     started.push_back(start({dir.filePath(QStringLiteral("Withdrawn.tk3"))}));
     QProcess* own = started.back().get();
     QVERIFY2(waitForTitled(QStringLiteral("Withdrawn"), kEnds), "the start did not open by itself");

@@ -11,15 +11,28 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
 // A test that dies (QtTest's watchdog aborts a function that hangs) takes the display and the
 // program with it: left running, they would hold the test's output open, and ctest would wait
 // for them until its own time-out.
+// Each also runs in a process group of its own. The test shares its group with whatever started
+// it (ctest, copies of itself beside it, a shell's job): when that group loses its last member
+// whose parent is outside it (the job's shell ends while the tests run on), the kernel sends
+// SIGHUP and SIGCONT to the whole group if any member is stopped. A program a test had stopped
+// would then quit, and the display reset; a group of one, whose parent is the test, is never
+// left so while the test runs. Nor does a signal sent to the test's group reach them.
+// A modifier the caller set up already runs after this.
 void endWithTheTest(QProcess& process)
 {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.setChildProcessModifier([own = process.childProcessModifier()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::setpgid(0, 0);
+        if (own)
+            own();
+    });
 }
 
 } // namespace
@@ -95,9 +108,9 @@ std::unique_ptr<QProcess> XDisplay::startProgram(const QString& home, const QStr
     if (!folder.isEmpty())
         process->setWorkingDirectory(folder);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    endWithTheTest(*process);
     if (setUp)
         setUp(*process);
+    endWithTheTest(*process);
     process->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
     if (!process->waitForStarted())
         return nullptr;
