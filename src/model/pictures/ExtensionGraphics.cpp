@@ -354,10 +354,14 @@ bool isReaderName(const QByteArray& name)
 {
     if (name.isEmpty())
         return false;
-    const QByteArray lower = name.toLower();
-    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-    return std::any_of(formats.cbegin(), formats.cend(),
-                       [&](const QByteArray& format) { return format.toLower() == lower; });
+    // The readers are the plugins found at the first ask, lowered once: every decode asks.
+    static const QList<QByteArray> formats = [] {
+        QList<QByteArray> lowered = QImageReader::supportedImageFormats();
+        for (QByteArray& format : lowered)
+            format = format.toLower();
+        return lowered;
+    }();
+    return formats.contains(name.toLower());
 }
 
 // Whether the reader made, by the name given or by the content, is one whose pictures are decoded
