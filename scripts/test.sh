@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything (program, tests, benchmarks) and runs every test with ctest.
+# Builds the program and its tests and runs every test with ctest.
 #   scripts/test.sh [ctest options]             the normal build, in build/
-#   scripts/test.sh --sanitize [ctest options]  the program and the tests (no benchmarks) built
-#       with the address and undefined-behaviour sanitizers, in build-sanitize/, every test run
-#       under them: a sanitizer report fails its test.
+#   scripts/test.sh --sanitize [ctest options]  the program and the tests built with the address
+#       and undefined-behaviour sanitizers, in build-sanitize/, every test run under them: a
+#       sanitizer report fails its test. This run also builds every benchmark (not run), so that
+#       the two test commands together see each one compile; scripts/bench.sh builds them for use.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+targets=()
 if [[ "${1:-}" == "--sanitize" ]]; then
   shift
   export STACKHAVEN_BUILD_DIR="${STACKHAVEN_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
   export STACKHAVEN_CMAKE_OPTIONS="-DSTACKHAVEN_SANITIZE=ON"
+  targets=(all benches)
 fi
 build="${STACKHAVEN_BUILD_DIR:-$root/build}"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" "${targets[@]}"
 cd "$build"
 # Two runs more than there are cores: the four shares of the class that drives the real program
 # (started first) spend most of their time waiting on it. More than two more starves that
