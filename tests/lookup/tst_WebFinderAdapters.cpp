@@ -169,6 +169,7 @@ private slots:
         settings = std::make_unique<LookupSettings>();
         settings->pointServicesAt(server.base());
         server.requests.clear();
+        plain.requests.clear();
         server.handler = [](const Request& r) { return emptyAnswer(r.path()); };
         // A connection that a failed row before left open is none of this row's.
         for (Server* each : {&server, &plain})
