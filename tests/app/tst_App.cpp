@@ -268,10 +268,11 @@ private slots:
     void handedLinkWaitsForTheLibraryBeingSetUp();
     void relativeLinkPathMeansTheStartsFolder_data();
     void relativeLinkPathMeansTheStartsFolder();
-    void writesNeverReplaceAnOpenLibrary_data();
-    void writesNeverReplaceAnOpenLibrary();
     void aDocumentAnotherProgramShowsIsNeitherReadNorWritten_data();
     void aDocumentAnotherProgramShowsIsNeitherReadNorWritten();
+    // After the function above, so that it runs in another share than aRunningToolWindowRefusesTheQuit.
+    void writesNeverReplaceAnOpenLibrary_data();
+    void writesNeverReplaceAnOpenLibrary();
     void aWorkingCopyPastTheTemporaryFoldersCleanersAgeIsSavedWhole();
 
 public:
@@ -296,6 +297,9 @@ private:
     QList<QUrl> openedURLs;
     QTemporaryDir install;
     QTemporaryDir docs;
+    // Libraries that rows copy in place of writing each afresh, written once (libraryTemplate).
+    QTemporaryDir templates;
+    QString libraryTemplate(const QString& name, const QStringList& titles);
 };
 
 void tst_App::initTestCase()
@@ -386,6 +390,16 @@ wndLibrary* tst_App::libraryWithItems(const QStringList& titles)
     }
     window->show();
     return window;
+}
+
+// A library of the titles given (none: an empty one written by the document code), written
+// the first time it is asked for and kept for the rows after; the path of that file, to copy.
+QString tst_App::libraryTemplate(const QString& name, const QStringList& titles)
+{
+    const QString path = templates.filePath(name);
+    if (!QFileInfo::exists(path) && !(titles.isEmpty() ? makeDocument(path) : TestSupport::writeBooks(path, titles)))
+        QFile::remove(path);
+    return path;
 }
 
 wndItemDetails* tst_App::editorInFront(wndLibrary* window, const QString& uid, qint64 page)
@@ -1674,7 +1688,7 @@ void tst_App::aRunningToolWindowRefusesTheQuit()
         quit();
         QVERIFY(exitCodes.isEmpty());
         QVERIFY(library.isNull() || library->ClosedForSureQOZ);
-        QTRY_VERIFY(tool.isNull());
+        QVERIFY(QTest::qWaitFor([&tool] { return tool.isNull(); }));
         QCOMPARE(questions, 0);
         QCOMPARE(bytes(), written);
         return;
@@ -1697,9 +1711,9 @@ void tst_App::aRunningToolWindowRefusesTheQuit()
         return;
     }
     QVERIFY(exitCodes.isEmpty());
-    QTRY_COMPARE(QApplication::activeWindow(), tool.data());
+    QVERIFY(QTest::qWaitFor([&tool] { return QApplication::activeWindow() == tool.data(); }));
     // Its end closes the window as after any finished run; the program goes on.
-    QTRY_VERIFY_WITH_TIMEOUT(tool.isNull(), 60000);
+    QVERIFY(QTest::qWaitFor([&tool] { return tool.isNull(); }, 60000));
     QVERIFY(library && !library->ClosedForSureQOZ);
     QCOMPARE(questions, 0);
     QVERIFY(messages.isEmpty());
@@ -2949,7 +2963,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
     const QString hardLink = root.filePath(QStringLiteral("elsewhere/lib copy.tk3"));
     QCOMPARE(::link(QFile::encodeName(library).constData(), QFile::encodeName(hardLink).constData()), 0);
     const QString closed = folder + QStringLiteral("/closed.tk3");
-    QVERIFY(makeDocument(closed));
+    const QString emptyLibrary = libraryTemplate(QStringLiteral("empty.tk3"), {});
+    QVERIFY(QFile::copy(emptyLibrary, closed));
     const QByteArray existing("an earlier file, no library");
     QVERIFY(writeFile(folder + QStringLiteral("/existing"), existing));
     QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("docs2"))));
@@ -2962,10 +2977,10 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
     QVERIFY(QFile::link(QStringLiteral("../docs/sub"), root.filePath(QStringLiteral("x/link"))));
     const QByteArray besideLink("a file beside the link");
     QVERIFY(writeFile(root.filePath(QStringLiteral("x/new export")), besideLink));
-    QVERIFY(makeDocument(root.filePath(QStringLiteral("x/closed.tk3"))));
+    QVERIFY(QFile::copy(emptyLibrary, root.filePath(QStringLiteral("x/closed.tk3"))));
     // Another library stands at the name x/link/../lib.tk3 tidied by text gives.
     const QStringList besideTitles = {QStringLiteral("Walden"), QStringLiteral("Beloved")};
-    QVERIFY(TestSupport::writeBooks(root.filePath(QStringLiteral("x/lib.tk3")), besideTitles));
+    QVERIFY(QFile::copy(libraryTemplate(QStringLiteral("beside.tk3"), besideTitles), root.filePath(QStringLiteral("x/lib.tk3"))));
     // The dialogs open in "elsewhere", which holds a file whose name starts with "~" and a folder
     // named as a user nobody knows.
     const QString start = root.filePath(QStringLiteral("elsewhere"));
@@ -3170,7 +3185,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         // An export that started has ended (a finished one closes the window); a refused one
         // leaves the page as it was.
         const QPointer<ExportPaneQOZ> running(pane);
-        QTRY_VERIFY_WITH_TIMEOUT(!running || !running->ExportThread(), 60000);
+        QVERIFY(QTest::qWaitFor([&running] { return !running || !running->ExportThread(); }, 60000));
         unchanged = [exportWindow, pane] {
             return exportWindow && exportWindow->isVisible() && pane->panMain->currentIndex() == 0 && !pane->ExportThread();
         };

@@ -7,6 +7,9 @@
 #include "WebFinderQuorvel.h"
 #include "WebFinderWalmart.h"
 
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 using namespace ServiceTest;
@@ -92,6 +95,26 @@ Response emptyAnswer(const QByteArray& path)
 
 using Pairs = QList<QPair<QString, QString>>;
 
+// Runs the event loop until done() holds or the time is up; true when it held. The loop sleeps
+// until an event comes (the test's own servers answer from this thread, so each step of a
+// connection is taken as soon as it arrives) and looks again at least every 10 ms.
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    QTimer tick;
+    tick.start(10);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return done();
+}
+
+// Runs the event loop for the time given, asleep between events.
+void runFor(int milliseconds)
+{
+    waitUntil([] { return false; }, milliseconds);
+}
+
 const QStringList kServices = {QStringLiteral("OMDB"), QStringLiteral("Walmart"), QStringLiteral("GoodReads"),
                                QStringLiteral("GoogleBooks"), QStringLiteral("OpenLibrary"), QStringLiteral("BestBuy")};
 const QStringList kKeys = {QStringLiteral("7e2c9a35"), QStringLiteral("qd7mhr4pt9cavk2ey6nbsj3f"),
@@ -108,6 +131,29 @@ private:
     Server plain{false};
     std::unique_ptr<LookupSettings> settings;
 
+    // Runs the event loop until nothing of the adapter's search is left to raise an event: the
+    // adapter holds no request and runs no timer of its own (its time-outs), neither server holds
+    // a connection, and what was posted before that has run. False where something was still
+    // alive after the bound.
+    bool nothingLeft(const Probe& probe)
+    {
+        QObject* adapter = probe.adapter.get();
+        const auto idle = [&] {
+            for (const QTimer* timer : adapter->findChildren<QTimer*>())
+                if (timer->isActive())
+                    return false;
+            return adapter->findChildren<QNetworkReply*>().isEmpty() && server.findChildren<QTcpSocket*>().isEmpty()
+                && plain.findChildren<QTcpSocket*>().isEmpty();
+        };
+        if (!waitUntil(idle, 10000))
+            return false;
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return idle();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -123,7 +169,13 @@ private slots:
         settings = std::make_unique<LookupSettings>();
         settings->pointServicesAt(server.base());
         server.requests.clear();
+        plain.requests.clear();
         server.handler = [](const Request& r) { return emptyAnswer(r.path()); };
+        // A connection that a failed row before left open is none of this row's.
+        for (Server* each : {&server, &plain})
+            for (QTcpSocket* socket : each->findChildren<QTcpSocket*>())
+                socket->abort();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void cleanup() { settings.reset(); }
@@ -186,8 +238,8 @@ private slots:
         QFETCH(Pairs, pairs);
         Probe probe = makeProbe(service);
         probe.begin(text, scope);
-        QVERIFY(waitFor([&] { return probe.finished(); }));
-        settle(100);
+        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
+        QVERIFY(nothingLeft(probe));
         QCOMPARE(server.requests.size(), 1);
         const Request& sent = server.requests.first();
         QCOMPARE(sent.method, QByteArray("GET"));
@@ -207,7 +259,7 @@ private slots:
         });
         adapter.NextSearchString = QStringLiteral("x");
         adapter.BeginNextSearch();
-        QVERIFY(waitFor([&] { return adapter.CompletedSearch; }));
+        QVERIFY(waitUntil([&] { return adapter.CompletedSearch; }, 10000));
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(server.requests.first().target.contains("apiKey=user%20key%2F%2B"));
     }
@@ -218,7 +270,7 @@ private slots:
         adapter.NextSearchString = QStringLiteral("x");
         adapter.BeginNextSearch();
         QVERIFY(adapter.CompletedSearch);
-        settle(100);
+        runFor(100);
         QCOMPARE(server.requests.size(), 0);
     }
 
@@ -270,8 +322,9 @@ private slots:
             settings->pointServicesAt(QStringLiteral("https://127.0.0.1:%1").arg(refusedPort()));
         Probe probe = makeProbe(service);
         probe.begin(QStringLiteral("0345391802"), QStringLiteral("ISBN"));
-        QVERIFY(waitFor([&] { return probe.finished(); }));
-        settle(300);
+        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
+        // No further ending follows, from the connection or a time-out.
+        QVERIFY(nothingLeft(probe));
         QCOMPARE(*probe.endings, 1);
         QVERIFY(probe.hadErrors());
         QVERIFY(!probe.errorMessage().isEmpty());
@@ -298,8 +351,8 @@ private slots:
         };
         Probe probe = makeProbe(service);
         probe.begin(QStringLiteral("dune"), QStringLiteral("Keyword"));
-        QVERIFY(waitFor([&] { return probe.finished(); }));
-        settle(100);
+        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
+        QVERIFY(nothingLeft(probe));
         QCOMPARE(*probe.endings, 1);
         QVERIFY(probe.hadErrors());
         QVERIFY2(probe.errorMessage().contains(QLatin1String("403")), qPrintable(probe.errorMessage()));
@@ -311,7 +364,7 @@ private slots:
         Probe probe = makeProbe(QStringLiteral("GoogleBooks"));
         server.handler = [](const Request&) { Response r; r.status = 500; return r; };
         probe.begin(QStringLiteral("x"), QStringLiteral("Keyword"));
-        QVERIFY(waitFor([&] { return probe.finished(); }));
+        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
         QVERIFY(probe.hadErrors());
         server.handler = [](const Request&) {
             Response r;
@@ -320,7 +373,7 @@ private slots:
         };
         probe.begin(QStringLiteral("x"), QStringLiteral("Keyword"));
         QVERIFY(!probe.hadErrors());
-        QVERIFY(waitFor([&] { return probe.finished(); }));
+        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
         QVERIFY(!probe.hadErrors());
         QCOMPARE(probe.records(), 1);
     }
@@ -331,10 +384,10 @@ private slots:
         server.handler = [](const Request&) { Response r; r.hang = true; return r; };
         Probe probe = makeProbe(QStringLiteral("OMDB"));
         probe.begin(QStringLiteral("x"), QStringLiteral("Keyword"));
-        QVERIFY(waitFor([&] { return server.requests.size() == 1; }));
+        QVERIFY(waitUntil([&] { return server.requests.size() == 1; }, 10000));
         const std::shared_ptr<int> endings = probe.endings;
         probe.adapter.reset();
-        settle(1500);
+        runFor(1500);
         QCOMPARE(*endings, 0);
     }
 };
