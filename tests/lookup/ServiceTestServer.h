@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QList>
 #include <QMap>
@@ -13,6 +13,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -194,23 +195,25 @@ inline quint16 refusedPort()
     return port;
 }
 
-// Runs the event loop until done() holds or the time is up; true when it held.
+// Runs the event loop until done() holds or the time is up; true when it held. The loop sleeps
+// until an event comes (the test's own servers answer from this thread, so each step of a
+// connection is taken as soon as it arrives) and looks again at least every 10 ms: a wait costs
+// no CPU while nothing happens.
 inline bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QDeadlineTimer deadline(milliseconds);
+    QTimer tick;
+    tick.start(10);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return done();
 }
 
-// Runs the event loop for a while (to see that no further event arrives).
+// Runs the event loop for a while (to see that no further event arrives), asleep between events.
 inline void settle(int milliseconds = 300)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitFor([] { return false; }, milliseconds);
 }
 
 } // namespace ServiceTest

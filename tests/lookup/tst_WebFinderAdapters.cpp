@@ -95,26 +95,6 @@ Response emptyAnswer(const QByteArray& path)
 
 using Pairs = QList<QPair<QString, QString>>;
 
-// Runs the event loop until done() holds or the time is up; true when it held. The loop sleeps
-// until an event comes (the test's own servers answer from this thread, so each step of a
-// connection is taken as soon as it arrives) and looks again at least every 10 ms.
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    QTimer tick;
-    tick.start(10);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return done();
-}
-
-// Runs the event loop for the time given, asleep between events.
-void runFor(int milliseconds)
-{
-    waitUntil([] { return false; }, milliseconds);
-}
-
 const QStringList kServices = {QStringLiteral("OMDB"), QStringLiteral("Walmart"), QStringLiteral("GoodReads"),
                                QStringLiteral("GoogleBooks"), QStringLiteral("OpenLibrary"), QStringLiteral("BestBuy")};
 const QStringList kKeys = {QStringLiteral("7e2c9a35"), QStringLiteral("qd7mhr4pt9cavk2ey6nbsj3f"),
@@ -145,7 +125,7 @@ private:
             return adapter->findChildren<QNetworkReply*>().isEmpty() && server.findChildren<QTcpSocket*>().isEmpty()
                 && plain.findChildren<QTcpSocket*>().isEmpty();
         };
-        if (!waitUntil(idle, 10000))
+        if (!waitFor(idle, 10000))
             return false;
         for (int pass = 0; pass < 3; ++pass) {
             QCoreApplication::processEvents();
@@ -238,7 +218,7 @@ private slots:
         QFETCH(Pairs, pairs);
         Probe probe = makeProbe(service);
         probe.begin(text, scope);
-        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
+        QVERIFY(waitFor([&] { return probe.finished(); }, 10000));
         QVERIFY(nothingLeft(probe));
         QCOMPARE(server.requests.size(), 1);
         const Request& sent = server.requests.first();
@@ -259,7 +239,7 @@ private slots:
         });
         adapter.NextSearchString = QStringLiteral("x");
         adapter.BeginNextSearch();
-        QVERIFY(waitUntil([&] { return adapter.CompletedSearch; }, 10000));
+        QVERIFY(waitFor([&] { return adapter.CompletedSearch; }, 10000));
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(server.requests.first().target.contains("apiKey=user%20key%2F%2B"));
     }
@@ -270,7 +250,7 @@ private slots:
         adapter.NextSearchString = QStringLiteral("x");
         adapter.BeginNextSearch();
         QVERIFY(adapter.CompletedSearch);
-        runFor(100);
+        settle(100);
         QCOMPARE(server.requests.size(), 0);
     }
 
@@ -322,7 +302,7 @@ private slots:
             settings->pointServicesAt(QStringLiteral("https://127.0.0.1:%1").arg(refusedPort()));
         Probe probe = makeProbe(service);
         probe.begin(QStringLiteral("0345391802"), QStringLiteral("ISBN"));
-        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
+        QVERIFY(waitFor([&] { return probe.finished(); }, 10000));
         // No further ending follows, from the connection or a time-out.
         QVERIFY(nothingLeft(probe));
         QCOMPARE(*probe.endings, 1);
@@ -351,7 +331,7 @@ private slots:
         };
         Probe probe = makeProbe(service);
         probe.begin(QStringLiteral("dune"), QStringLiteral("Keyword"));
-        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
+        QVERIFY(waitFor([&] { return probe.finished(); }, 10000));
         QVERIFY(nothingLeft(probe));
         QCOMPARE(*probe.endings, 1);
         QVERIFY(probe.hadErrors());
@@ -364,7 +344,7 @@ private slots:
         Probe probe = makeProbe(QStringLiteral("GoogleBooks"));
         server.handler = [](const Request&) { Response r; r.status = 500; return r; };
         probe.begin(QStringLiteral("x"), QStringLiteral("Keyword"));
-        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
+        QVERIFY(waitFor([&] { return probe.finished(); }, 10000));
         QVERIFY(probe.hadErrors());
         server.handler = [](const Request&) {
             Response r;
@@ -373,7 +353,7 @@ private slots:
         };
         probe.begin(QStringLiteral("x"), QStringLiteral("Keyword"));
         QVERIFY(!probe.hadErrors());
-        QVERIFY(waitUntil([&] { return probe.finished(); }, 10000));
+        QVERIFY(waitFor([&] { return probe.finished(); }, 10000));
         QVERIFY(!probe.hadErrors());
         QCOMPARE(probe.records(), 1);
     }
@@ -384,10 +364,10 @@ private slots:
         server.handler = [](const Request&) { Response r; r.hang = true; return r; };
         Probe probe = makeProbe(QStringLiteral("OMDB"));
         probe.begin(QStringLiteral("x"), QStringLiteral("Keyword"));
-        QVERIFY(waitUntil([&] { return server.requests.size() == 1; }, 10000));
+        QVERIFY(waitFor([&] { return server.requests.size() == 1; }, 10000));
         const std::shared_ptr<int> endings = probe.endings;
         probe.adapter.reset();
-        runFor(1500);
+        settle(1500);
         QCOMPARE(*endings, 0);
     }
 };
