@@ -62,7 +62,9 @@
 #include <optional>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -101,6 +103,31 @@ void answerNextQuestion(const QString& caption)
         }
         box->reject();
     });
+}
+
+// The files this process holds open but its folders: for each descriptor, the target as the
+// kernel names it (a deleted file's name ends in " (deleted)") and the file's own stat. Read from
+// /proc/self/fd by names relative to it, so that a watcher sampling it often costs little.
+QList<QPair<QString, struct stat>> openFiles()
+{
+    QList<QPair<QString, struct stat>> found;
+    DIR* list = ::opendir("/proc/self/fd");
+    if (!list)
+        return found;
+    const int dir = ::dirfd(list);
+    while (const dirent* entry = ::readdir(list)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(dir, entry->d_name, target, sizeof(target));
+        struct stat info {};
+        if (length <= 0 || length == ssize_t(sizeof(target)) || ::fstatat(dir, entry->d_name, &info, 0) != 0
+            || S_ISDIR(info.st_mode))
+            continue;
+        found.append({QFile::decodeName(QByteArray(target, int(length))), info});
+    }
+    ::closedir(list);
+    return found;
 }
 
 } // namespace
@@ -1272,10 +1299,8 @@ private slots:
             const QString temporary = QDir::tempPath();
             while (!done) {
                 qint64 held = 0;
-                for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-                    const QString target = fd.symLinkTarget();
-                    struct stat info {};
-                    if (target.startsWith(temporary) && ::stat(QFile::encodeName(fd.filePath()).constData(), &info) == 0)
+                for (const auto& [target, info] : openFiles()) {
+                    if (target.startsWith(temporary))
                         held += info.st_size;
                 }
                 peak = std::max(peak.load(), held);
@@ -1360,11 +1385,8 @@ private:
         const auto held = [&temporary, &documents] {
             QPair<qint64, qint64> room{0, 0};
             QSet<QPair<quint64, quint64>> seen;
-            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-                struct stat info {};
-                const QString target = fd.symLinkTarget();
-                if (!target.startsWith(temporary) || target.startsWith(documents)
-                    || ::stat(QFile::encodeName(fd.filePath()).constData(), &info) != 0)
+            for (const auto& [target, info] : openFiles()) {
+                if (!target.startsWith(temporary) || target.startsWith(documents))
                     continue;
                 if (!seen.contains({quint64(info.st_dev), quint64(info.st_ino)})) {
                     seen.insert({quint64(info.st_dev), quint64(info.st_ino)});
