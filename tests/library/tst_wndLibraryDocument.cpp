@@ -2753,6 +2753,8 @@ private slots:
             QCOMPARE(makeDocument(QStringLiteral("lib.tk3")), file);
             changeOnDisk(file, QStringLiteral("CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
                                               "i+1 FROM n WHERE i<8000) INSERT INTO Filler SELECT randomblob(4000) FROM n;"));
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(made.isValid() && QFile::copy(file, filled));
         } else {
             QVERIFY(QFile::copy(filled, file));
