@@ -62,7 +62,9 @@
 #include <optional>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -101,6 +103,31 @@ void answerNextQuestion(const QString& caption)
         }
         box->reject();
     });
+}
+
+// The files this process holds open but its folders: for each descriptor, the target as the
+// kernel names it (a deleted file's name ends in " (deleted)") and the file's own stat. Read from
+// /proc/self/fd by names relative to it, so that a watcher sampling it often costs little.
+QList<QPair<QString, struct stat>> openFiles()
+{
+    QList<QPair<QString, struct stat>> found;
+    DIR* list = ::opendir("/proc/self/fd");
+    if (!list)
+        return found;
+    const int dir = ::dirfd(list);
+    while (const dirent* entry = ::readdir(list)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(dir, entry->d_name, target, sizeof(target));
+        struct stat info {};
+        if (length <= 0 || length == ssize_t(sizeof(target)) || ::fstatat(dir, entry->d_name, &info, 0) != 0
+            || S_ISDIR(info.st_mode))
+            continue;
+        found.append({QFile::decodeName(QByteArray(target, int(length))), info});
+    }
+    ::closedir(list);
+    return found;
 }
 
 } // namespace
@@ -306,22 +333,28 @@ class tst_wndLibraryDocument : public QObject
         return doc.WriteDocumentFile(FolderItem(file), {}, false);
     }
 
-    // "lib.tk3", a library of writeLibrary of 12 or 5,000 items; the large one is written once for
-    // the class and copied. Empty when it could not be made.
-    QString libraryOf(int items)
+    // "lib.tk3", a library of writeLibrary of that many items, written once for the class and
+    // copied; records, when asked, gets recordsOf of it (the copy's bytes are the written one's).
+    // Empty when it could not be made.
+    QString libraryOf(int items, QStringList* records = nullptr)
     {
-        const QString file = path(QStringLiteral("lib.tk3"));
-        if (items != 5000)
-            return writeLibrary(file, items) ? file : QString();
-        static std::unique_ptr<QTemporaryDir> made;
-        static QString written;
-        if (!made) {
-            made = std::make_unique<QTemporaryDir>();
-            written = made->filePath(QStringLiteral("large.tk3"));
-            if (!writeLibrary(written, 5000))
-                written.clear();
+        static QTemporaryDir made;
+        static QHash<int, QStringList> recordsMade;
+        const QString written = made.filePath(QStringLiteral("%1.tk3").arg(items));
+        if (!QFileInfo::exists(written)) {
+            if (!made.isValid() || !writeLibrary(written, items)) {
+                QFile::remove(written);
+                return QString();
+            }
+            recordsMade.insert(items, recordsOf(written));
         }
-        return !written.isEmpty() && QFile::copy(written, file) ? file : QString();
+        const QString file = path(QStringLiteral("lib.tk3"));
+        QFile::remove(file);
+        if (!QFile::copy(written, file))
+            return QString();
+        if (records)
+            *records = recordsMade.value(items);
+        return file;
     }
 
     static constexpr const char* kRecordTables[] = {
@@ -341,13 +374,30 @@ class tst_wndLibraryDocument : public QObject
         for (const char* table : kRecordTables) {
             QStringList rows;
             RowSet rs = db.select(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+            // "|Name=" of each column, made once for the table.
+            QStringList heads;
+            for (int c = 0; c < rs.columnCount(); ++c)
+                heads << QLatin1Char('|') + rs.columnName(c) + QLatin1Char('=');
             for (; !rs.atEnd(); rs.next()) {
                 QString line = QLatin1String(table);
                 for (int c = 0; c < rs.columnCount(); ++c) {
-                    const QVariant value = rs.value(c);
-                    line += QLatin1Char('|') + rs.columnName(c) + QLatin1Char('=')
-                            + (value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
-                                                                       : value.toString());
+                    line += heads.at(c);
+                    // Each value as QVariant::toString gives it; blobs in hex.
+                    switch (rs.type(c)) {
+                    case RowSet::ColumnType::Integer:
+                        line += QString::number(rs.integer(c));
+                        break;
+                    case RowSet::ColumnType::Text:
+                        line += rs.text(c);
+                        break;
+                    case RowSet::ColumnType::Blob:
+                        line += QLatin1String(rs.blob(c).toHex());
+                        break;
+                    case RowSet::ColumnType::Null:
+                        break;
+                    default:
+                        line += rs.value(c).toString();
+                    }
                 }
                 rows << line;
             }
@@ -1185,9 +1235,9 @@ private slots:
         QFETCH(int, items);
         QFETCH(QString, script);
         QFETCH(QString, road);
-        const QString file = libraryOf(items);
+        QStringList expected;
+        const QString file = libraryOf(items, &expected);
         QVERIFY(!file.isEmpty());
-        const QStringList expected = recordsOf(file);
         changeOnDisk(file, script);
         QCOMPARE(recordsOf(file), expected);
 
@@ -1249,10 +1299,8 @@ private slots:
             const QString temporary = QDir::tempPath();
             while (!done) {
                 qint64 held = 0;
-                for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-                    const QString target = fd.symLinkTarget();
-                    struct stat info {};
-                    if (target.startsWith(temporary) && ::stat(QFile::encodeName(fd.filePath()).constData(), &info) == 0)
+                for (const auto& [target, info] : openFiles()) {
+                    if (target.startsWith(temporary))
                         held += info.st_size;
                 }
                 peak = std::max(peak.load(), held);
@@ -1275,25 +1323,34 @@ private slots:
 private:
     // "lib.tk3", a library of writeLibrary of that many items; with free pages, one that keeps
     // 192 MB of them, as a library whose pictures were deleted and that was never made smaller.
-    // Each is written once for the class and copied.
-    bool libraryWithFreePages(int items, bool freePages)
+    // Each is written once for the class and copied; records gets recordsOf of it.
+    bool libraryWithFreePages(int items, bool freePages, QStringList* records)
     {
         static QTemporaryDir made;
+        static QHash<QString, QStringList> recordsMade;
         const QString source = made.filePath(QStringLiteral("%1-%2.tk3").arg(items).arg(int(freePages)));
         if (!QFileInfo::exists(source)) {
-            if (!writeLibrary(source, items))
+            if (!made.isValid() || !writeLibrary(source, items))
                 return false;
             if (freePages) {
+                // Random bytes, each megabyte written and committed before the table goes, so
+                // that every free page is a real page of the file; nothing synced, since
+                // nothing of it need outlive the run.
                 Database db;
                 if (!db.open(source, Database::OpenMode::ReadWrite)
                     || !db.executeScript(QStringLiteral(
-                        "CREATE TABLE big(x BLOB); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
-                        "WHERE n < 192) INSERT INTO big SELECT randomblob(1000000) FROM c; DROP TABLE big;")))
+                        "PRAGMA synchronous=OFF; CREATE TABLE big(x BLOB); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                        "SELECT n + 1 FROM c WHERE n < 192) INSERT INTO big SELECT randomblob(1000000) FROM c; "
+                        "DROP TABLE big;"))) {
+                    QFile::remove(source);
                     return false;
+                }
             }
+            recordsMade.insert(source, recordsOf(source));
         }
         const QString file = path(QStringLiteral("lib.tk3"));
         QFile::remove(file);
+        *records = recordsMade.value(source);
         return QFile::copy(source, file);
     }
 
@@ -1328,11 +1385,8 @@ private:
         const auto held = [&temporary, &documents] {
             QPair<qint64, qint64> room{0, 0};
             QSet<QPair<quint64, quint64>> seen;
-            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-                struct stat info {};
-                const QString target = fd.symLinkTarget();
-                if (!target.startsWith(temporary) || target.startsWith(documents)
-                    || ::stat(QFile::encodeName(fd.filePath()).constData(), &info) != 0)
+            for (const auto& [target, info] : openFiles()) {
+                if (!target.startsWith(temporary) || target.startsWith(documents))
                     continue;
                 if (!seen.contains({quint64(info.st_dev), quint64(info.st_ino)})) {
                     seen.insert({quint64(info.st_dev), quint64(info.st_ino)});
@@ -1439,7 +1493,8 @@ private slots:
             baseline = tookWithout.value(tag.chopped(withFree.size()), -1);
             // Run alone, the row takes the time of the library without its free pages first.
             if (baseline < 0) {
-                QVERIFY(libraryWithFreePages(items, false));
+                QStringList unused;
+                QVERIFY(libraryWithFreePages(items, false, &unused));
                 changeOnDisk(path(QStringLiteral("lib.tk3")), script);
                 std::unique_ptr<wndLibrary> window;
                 baseline = openAndMeasure(table, reason, &window).took;
@@ -1448,9 +1503,9 @@ private slots:
                     return;
             }
         }
-        QVERIFY(libraryWithFreePages(items, freePages));
+        QStringList expected;
+        QVERIFY(libraryWithFreePages(items, freePages, &expected));
         const QString file = path(QStringLiteral("lib.tk3"));
-        const QStringList expected = recordsOf(file);
         changeOnDisk(file, script);
         const qint64 size = QFileInfo(file).size();
         const qint64 inUse = bytesInUse(file);
@@ -1857,9 +1912,9 @@ private slots:
         QFETCH(int, form);
         QFETCH(bool, inDocument);
         QFETCH(QString, road);
-        const QString file = libraryOf(items);
+        QStringList expected;
+        const QString file = libraryOf(items, &expected);
         QVERIFY(!file.isEmpty());
-        const QStringList expected = recordsOf(file);
         if (!table.isEmpty()) {
             changeOnDisk(file, TestSupport::rebuiltTable(file, table, tail, TestSupport::Rebuilt(form)));
             Database db;
@@ -2690,10 +2745,20 @@ private slots:
     {
         QFETCH(bool, afterASave);
         QFETCH(QString, road);
-        const QString file = makeDocument(QStringLiteral("lib.tk3"));
-        // Large enough that its digest takes a while.
-        changeOnDisk(file, QStringLiteral("CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                                          "i+1 FROM n WHERE i<8000) INSERT INTO Filler SELECT randomblob(4000) FROM n;"));
+        // Large enough that its digest takes a while: written once for the function and copied.
+        static QTemporaryDir made;
+        const QString filled = made.filePath(QStringLiteral("filled.tk3"));
+        const QString file = path(QStringLiteral("lib.tk3"));
+        if (!QFileInfo::exists(filled)) {
+            QCOMPARE(makeDocument(QStringLiteral("lib.tk3")), file);
+            changeOnDisk(file, QStringLiteral("CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                              "i+1 FROM n WHERE i<8000) INSERT INTO Filler SELECT randomblob(4000) FROM n;"));
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(made.isValid() && QFile::copy(file, filled));
+        } else {
+            QVERIFY(QFile::copy(filled, file));
+        }
         answerSaveQuestions();
         mWarningReply = wndSaveWarning::ReplyDoNotSave;
         auto window = openWindow(file);
