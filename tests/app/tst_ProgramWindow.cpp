@@ -507,6 +507,10 @@ QImage tst_ProgramWindow::settledPicture(const QString& windowId)
 
 bool tst_ProgramWindow::askToClose(const QString& windowId)
 {
+    if (xdisplay.sendCloseRequest(windowId))
+        return true;
+    // Without the display's connection of this process, a second run of itself that connects to
+    // the display sends it.
     QProcess closer;
     const QProcessEnvironment env = xdisplay.qtEnvironment();
     closer.setProcessEnvironment(env);
@@ -516,6 +520,13 @@ bool tst_ProgramWindow::askToClose(const QString& windowId)
 
 QImage tst_ProgramWindow::grab(const QString& windowId)
 {
+    const auto kept = [](const QString& windowId, const QImage& image) {
+        if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty() && !image.isNull())
+            image.save(keep + QStringLiteral("/program-window-%1.png").arg(windowId));
+        return image;
+    };
+    if (const std::optional<QImage> picture = xdisplay.picture(windowId))
+        return kept(windowId, *picture);
     // This test runs on the offscreen platform; a second run of itself connects to the display.
     const QString shot = dir.filePath(QStringLiteral("shot-%1.png").arg(windowId));
     QFile::remove(shot); // a grab that fails gives no picture, not the last one
@@ -524,10 +535,7 @@ QImage tst_ProgramWindow::grab(const QString& windowId)
     grabber.setProcessEnvironment(env);
     grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grab"), windowId, shot});
     grabber.waitForFinished(kAppears);
-    QImage image(shot);
-    if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty() && !image.isNull())
-        image.save(keep + QStringLiteral("/program-window-%1.png").arg(windowId));
-    return image;
+    return kept(windowId, QImage(shot));
 }
 
 void tst_ProgramWindow::opensTheDocumentInATitledWindow()
