@@ -132,6 +132,43 @@ static QByteArray storedItemPicture(const QString& path, const QString& uid)
     return rows.atEnd() ? QByteArray("no picture") : rows.blob(0);
 }
 
+// A judgement of what the document at path holds, for a wait on a write of the program's: made
+// again only where the file may have changed since it was last made. A wait polls every few
+// milliseconds, and a document loaded whole at every poll for the minute a timed save may take
+// cost this test several times the processor time the program took. The document's file, its
+// journal and its write-ahead log tell a change by their inode, size and times; while one of them
+// has changed within the last two seconds the judgement is made at every poll, since a second
+// write within the same tick of the file system's clock could leave all of those as they were.
+static std::function<bool()> judgedOnChange(const QString& path, const std::function<bool()>& judge)
+{
+    const auto look = [path](bool& recent) {
+        QList<qint64> seen;
+        recent = false;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            struct stat file {};
+            if (::stat(QFile::encodeName(path + QLatin1String(suffix)).constData(), &file) != 0) {
+                seen << -1;
+                continue;
+            }
+            seen << qint64(file.st_ino) << qint64(file.st_size) << qint64(file.st_mtim.tv_sec) << qint64(file.st_mtim.tv_nsec)
+                 << qint64(file.st_ctim.tv_sec) << qint64(file.st_ctim.tv_nsec);
+            recent = recent || now - qMax(qint64(file.st_mtim.tv_sec), qint64(file.st_ctim.tv_sec)) < 2;
+        }
+        return seen;
+    };
+    return [look, judge, judged = std::optional<QList<qint64>>(), answer = false]() mutable {
+        bool recent = false;
+        // Looked at before the judgement: a write during it shows as a change at the next poll.
+        const QList<qint64> seen = look(recent);
+        if (recent || !judged || *judged != seen) {
+            answer = judge();
+            judged = seen;
+        }
+        return answer;
+    };
+}
+
 // The custom fields ("name=value") of the one item of the document at path; none when the file
 // holds no document of one item.
 static QStringList customFieldsInFile(const QString& path)
@@ -3098,7 +3135,8 @@ void tst_ProgramWindow::autoSaveTickLeavesTheCellBeingTypedOpen()
     // The tick writes the value as typed so far (a tick that came before the typing ended writes
     // the next minute again).
     const QStringList typed{QStringLiteral("Material=WoodQ"), QStringLiteral("Size=33 x 25 cm")};
-    QVERIFY2(QTest::qWaitFor([&] { return fieldsInFile() == typed; }, 2 * 60000 + kAppears), "Auto Save wrote no typed value");
+    QVERIFY2(QTest::qWaitFor(judgedOnChange(path, [&] { return fieldsInFile() == typed; }), 2 * 60000 + kAppears),
+             "Auto Save wrote no typed value");
     // "R", Backspace and "S" go on editing the value; Return ends its edit.
     QVERIFY(holdFocus(editor.id));
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("R")}));
@@ -3190,8 +3228,9 @@ void tst_ProgramWindow::autoSaveTickSavesAnEditorBesideBulkEdit()
 
     // The next tick writes the edit, with Bulk Edit still open, and the editor is no longer
     // marked changed.
-    QVERIFY2(QTest::qWaitFor([&] { return TestSupport::readBySQLite(libPath) == QStringList{"ok", "KeptZq"}; },
-                             2 * 60000 + kAppears),
+    QVERIFY2(QTest::qWaitFor(
+                 judgedOnChange(libPath, [&] { return TestSupport::readBySQLite(libPath) == QStringList{"ok", "KeptZq"}; }),
+                 2 * 60000 + kAppears),
              qPrintable(TestSupport::readBySQLite(libPath).join(QLatin1Char('|'))));
     QVERIFY(isShown(bulk.id));
     QVERIFY2(!waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
@@ -4347,12 +4386,15 @@ static const QColor kYellow(230, 200, 40), kBlue(40, 80, 200), kGreen(40, 160, 6
 // The box around the pixels of a picture close to the colour; empty where fewer than 200 are.
 static QRect coverBounds(const QImage& image, const QColor& colour)
 {
-    int left = image.width(), top = image.height(), right = -1, bottom = -1, n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) < 12 && qAbs(c.green() - colour.green()) < 12
-                && qAbs(c.blue() - colour.blue()) < 12) {
+    // Read a row at a time: the pictures of a wait are scanned at every poll.
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1, n = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = row[x];
+            if (qAbs(qRed(c) - colour.red()) < 12 && qAbs(qGreen(c) - colour.green()) < 12
+                && qAbs(qBlue(c) - colour.blue()) < 12) {
                 left = qMin(left, x);
                 top = qMin(top, y);
                 right = qMax(right, x);
@@ -4360,6 +4402,7 @@ static QRect coverBounds(const QImage& image, const QColor& colour)
                 ++n;
             }
         }
+    }
     return n < 200 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
