@@ -2935,7 +2935,7 @@ void tst_ProgramWindow::windowsAreReadWholeWhileOthersComeAndGo()
     comeAndGo.setProcessEnvironment(xdisplay.environment());
     comeAndGo.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("trap 'kill $p 2>/dev/null; exit 0' TERM; "
                                                                                   "while :; do xmessage -title Passing x & p=$!; "
-                                                                                  "sleep 0.03; kill $p; wait $p; done")});
+                                                                                  "sleep 0.03; kill $p; wait $p; echo gone; done")});
     const auto endComeAndGo = qScopeGuard([&comeAndGo] {
         comeAndGo.terminate();
         if (!comeAndGo.waitForFinished(5000)) {
@@ -2944,12 +2944,27 @@ void tst_ProgramWindow::windowsAreReadWholeWhileOthersComeAndGo()
         }
     });
     QVERIFY(comeAndGo.waitForStarted());
+    // Read while a hundred windows come and go at least: a read through the display's connection
+    // takes a fraction of the time one by the X tools took, and 300 of them alone would span only a
+    // few of the windows.
     int missed = 0;
+    int reads = 0;
     constexpr int kReads = 300;
-    for (int read = 0; read < kReads; ++read)
+    constexpr int kPassing = 100;
+    QElapsedTimer clock;
+    clock.start();
+    int passed = 0;
+    while ((reads < kReads || passed < kPassing) && clock.elapsed() < kAppears && comeAndGo.state() == QProcess::Running) {
         missed += isShown(shown.id) ? 0 : 1;
+        ++reads;
+        // A breath between reads, as a wait's polls have: the reads still fall on every passing window.
+        comeAndGo.waitForReadyRead(2);
+        while (comeAndGo.canReadLine())
+            passed += comeAndGo.readLine().startsWith("gone") ? 1 : 0;
+    }
+    QVERIFY2(passed >= kPassing, qPrintable(QStringLiteral("only %1 windows came and went").arg(passed)));
     QVERIFY2(comeAndGo.state() == QProcess::Running, "the windows beside it stopped coming and going");
-    QVERIFY2(missed == 0, qPrintable(QStringLiteral("the window shown throughout was missing from %1 of %2 reads").arg(missed).arg(kReads)));
+    QVERIFY2(missed == 0, qPrintable(QStringLiteral("the window shown throughout was missing from %1 of %2 reads").arg(missed).arg(reads)));
 }
 
 
