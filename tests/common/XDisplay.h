@@ -20,8 +20,8 @@
 // What the display shows (the windows, their titles, sizes and map state, the input focus, a
 // window's picture) is read through one X connection of the test's own, kept open while the
 // display runs: a wait polls it every few tens of milliseconds, and an X tool started for each
-// read cost several milliseconds of processor time a time, in the tool and in the server that
-// took its connection, which a long wait made minutes. Where the X library cannot be loaded the
+// read cost several milliseconds of processor time, in the tool and in the server that took its
+// connection, which the waits of a class made minutes. Where the X library cannot be loaded the
 // X tools read it as before.
 class XDisplay
 {
@@ -81,7 +81,7 @@ public:
     // The picture of the window's place on the screen (the window as it shows, with whatever
     // window lies over it), as a screenshot of the window takes it; a null image where the window
     // is gone. None where this process cannot read it itself (a window of another depth than the
-    // screen's, no X library): a program of the display's own must take it.
+    // screen's, no X library): a program connected to the display must take it.
     std::optional<QImage> picture(const QString& windowId) const;
     // Asks the window to close as a window manager's close button does (the WM_DELETE_WINDOW
     // message); false where the message could not be sent.
