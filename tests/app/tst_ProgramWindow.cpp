@@ -132,6 +132,43 @@ static QByteArray storedItemPicture(const QString& path, const QString& uid)
     return rows.atEnd() ? QByteArray("no picture") : rows.blob(0);
 }
 
+// A judgement of what the document at path holds, for a wait on a write of the program's: made
+// again only where the file may have changed since it was last made. A wait polls every few
+// milliseconds, and a document loaded whole at every poll for the minute a timed save may take
+// cost this test several times the processor time the program took. The document's file, its
+// journal and its write-ahead log tell a change by their inode, size and times; while one of them
+// has changed within the last two seconds the judgement is made at every poll, since a second
+// write within the same tick of the file system's clock could leave all of those as they were.
+static std::function<bool()> judgedOnChange(const QString& path, const std::function<bool()>& judge)
+{
+    const auto look = [path](bool& recent) {
+        QList<qint64> seen;
+        recent = false;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            struct stat file {};
+            if (::stat(QFile::encodeName(path + QLatin1String(suffix)).constData(), &file) != 0) {
+                seen << -1;
+                continue;
+            }
+            seen << qint64(file.st_ino) << qint64(file.st_size) << qint64(file.st_mtim.tv_sec) << qint64(file.st_mtim.tv_nsec)
+                 << qint64(file.st_ctim.tv_sec) << qint64(file.st_ctim.tv_nsec);
+            recent = recent || now - qMax(qint64(file.st_mtim.tv_sec), qint64(file.st_ctim.tv_sec)) < 2;
+        }
+        return seen;
+    };
+    return [look, judge, judged = std::optional<QList<qint64>>(), answer = false]() mutable {
+        bool recent = false;
+        // Looked at before the judgement: a write during it shows as a change at the next poll.
+        const QList<qint64> seen = look(recent);
+        if (recent || !judged || *judged != seen) {
+            answer = judge();
+            judged = seen;
+        }
+        return answer;
+    };
+}
+
 // The custom fields ("name=value") of the one item of the document at path; none when the file
 // holds no document of one item.
 static QStringList customFieldsInFile(const QString& path)
@@ -507,6 +544,10 @@ QImage tst_ProgramWindow::settledPicture(const QString& windowId)
 
 bool tst_ProgramWindow::askToClose(const QString& windowId)
 {
+    if (xdisplay.sendCloseRequest(windowId))
+        return true;
+    // Without the display's connection of this process, a second run of itself that connects to
+    // the display sends it.
     QProcess closer;
     const QProcessEnvironment env = xdisplay.qtEnvironment();
     closer.setProcessEnvironment(env);
@@ -516,6 +557,13 @@ bool tst_ProgramWindow::askToClose(const QString& windowId)
 
 QImage tst_ProgramWindow::grab(const QString& windowId)
 {
+    const auto kept = [](const QString& windowId, const QImage& image) {
+        if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty() && !image.isNull())
+            image.save(keep + QStringLiteral("/program-window-%1.png").arg(windowId));
+        return image;
+    };
+    if (const std::optional<QImage> picture = xdisplay.picture(windowId))
+        return kept(windowId, *picture);
     // This test runs on the offscreen platform; a second run of itself connects to the display.
     const QString shot = dir.filePath(QStringLiteral("shot-%1.png").arg(windowId));
     QFile::remove(shot); // a grab that fails gives no picture, not the last one
@@ -524,10 +572,7 @@ QImage tst_ProgramWindow::grab(const QString& windowId)
     grabber.setProcessEnvironment(env);
     grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grab"), windowId, shot});
     grabber.waitForFinished(kAppears);
-    QImage image(shot);
-    if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty() && !image.isNull())
-        image.save(keep + QStringLiteral("/program-window-%1.png").arg(windowId));
-    return image;
+    return kept(windowId, QImage(shot));
 }
 
 void tst_ProgramWindow::opensTheDocumentInATitledWindow()
@@ -2890,7 +2935,7 @@ void tst_ProgramWindow::windowsAreReadWholeWhileOthersComeAndGo()
     comeAndGo.setProcessEnvironment(xdisplay.environment());
     comeAndGo.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("trap 'kill $p 2>/dev/null; exit 0' TERM; "
                                                                                   "while :; do xmessage -title Passing x & p=$!; "
-                                                                                  "sleep 0.03; kill $p; wait $p; done")});
+                                                                                  "sleep 0.03; kill $p; wait $p; echo gone; done")});
     const auto endComeAndGo = qScopeGuard([&comeAndGo] {
         comeAndGo.terminate();
         if (!comeAndGo.waitForFinished(5000)) {
@@ -2899,12 +2944,28 @@ void tst_ProgramWindow::windowsAreReadWholeWhileOthersComeAndGo()
         }
     });
     QVERIFY(comeAndGo.waitForStarted());
+    // Read while a hundred windows come and go, or for five seconds where the machine is too busy
+    // to make them that fast: a read through the display's connection takes a fraction of the time
+    // one by the X tools took, and 300 reads alone would span only a few of the windows.
     int missed = 0;
+    int reads = 0;
     constexpr int kReads = 300;
-    for (int read = 0; read < kReads; ++read)
+    constexpr int kPassing = 100;
+    constexpr int kReading = 5000;
+    QElapsedTimer clock;
+    clock.start();
+    int passed = 0;
+    while ((reads < kReads || (passed < kPassing && clock.elapsed() < kReading)) && comeAndGo.state() == QProcess::Running) {
         missed += isShown(shown.id) ? 0 : 1;
+        ++reads;
+        // A breath between reads, as a wait's polls have: the reads still fall on every passing window.
+        comeAndGo.waitForReadyRead(2);
+        while (comeAndGo.canReadLine())
+            passed += comeAndGo.readLine().startsWith("gone") ? 1 : 0;
+    }
+    qInfo() << reads << "reads while" << passed << "windows came and went";
     QVERIFY2(comeAndGo.state() == QProcess::Running, "the windows beside it stopped coming and going");
-    QVERIFY2(missed == 0, qPrintable(QStringLiteral("the window shown throughout was missing from %1 of %2 reads").arg(missed).arg(kReads)));
+    QVERIFY2(missed == 0, qPrintable(QStringLiteral("the window shown throughout was missing from %1 of %2 reads").arg(missed).arg(reads)));
 }
 
 
@@ -3090,7 +3151,8 @@ void tst_ProgramWindow::autoSaveTickLeavesTheCellBeingTypedOpen()
     // The tick writes the value as typed so far (a tick that came before the typing ended writes
     // the next minute again).
     const QStringList typed{QStringLiteral("Material=WoodQ"), QStringLiteral("Size=33 x 25 cm")};
-    QVERIFY2(QTest::qWaitFor([&] { return fieldsInFile() == typed; }, 2 * 60000 + kAppears), "Auto Save wrote no typed value");
+    QVERIFY2(QTest::qWaitFor(judgedOnChange(path, [&] { return fieldsInFile() == typed; }), 2 * 60000 + kAppears),
+             "Auto Save wrote no typed value");
     // "R", Backspace and "S" go on editing the value; Return ends its edit.
     QVERIFY(holdFocus(editor.id));
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("R")}));
@@ -3182,8 +3244,9 @@ void tst_ProgramWindow::autoSaveTickSavesAnEditorBesideBulkEdit()
 
     // The next tick writes the edit, with Bulk Edit still open, and the editor is no longer
     // marked changed.
-    QVERIFY2(QTest::qWaitFor([&] { return TestSupport::readBySQLite(libPath) == QStringList{"ok", "KeptZq"}; },
-                             2 * 60000 + kAppears),
+    QVERIFY2(QTest::qWaitFor(
+                 judgedOnChange(libPath, [&] { return TestSupport::readBySQLite(libPath) == QStringList{"ok", "KeptZq"}; }),
+                 2 * 60000 + kAppears),
              qPrintable(TestSupport::readBySQLite(libPath).join(QLatin1Char('|'))));
     QVERIFY(isShown(bulk.id));
     QVERIFY2(!waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
@@ -4339,12 +4402,15 @@ static const QColor kYellow(230, 200, 40), kBlue(40, 80, 200), kGreen(40, 160, 6
 // The box around the pixels of a picture close to the colour; empty where fewer than 200 are.
 static QRect coverBounds(const QImage& image, const QColor& colour)
 {
-    int left = image.width(), top = image.height(), right = -1, bottom = -1, n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) < 12 && qAbs(c.green() - colour.green()) < 12
-                && qAbs(c.blue() - colour.blue()) < 12) {
+    // Read a row at a time: the pictures of a wait are scanned at every poll.
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1, n = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = row[x];
+            if (qAbs(qRed(c) - colour.red()) < 12 && qAbs(qGreen(c) - colour.green()) < 12
+                && qAbs(qBlue(c) - colour.blue()) < 12) {
                 left = qMin(left, x);
                 top = qMin(top, y);
                 right = qMax(right, x);
@@ -4352,6 +4418,7 @@ static QRect coverBounds(const QImage& image, const QColor& colour)
                 ++n;
             }
         }
+    }
     return n < 200 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 

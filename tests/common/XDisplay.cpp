@@ -5,13 +5,25 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+#if __has_include(<xcb/xcb.h>)
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+#define STACKHAVEN_TESTS_XCB 1
+#else
+#define STACKHAVEN_TESTS_XCB 0
+#endif
 
 namespace {
 
@@ -37,6 +49,144 @@ void endWithTheTest(QProcess& process)
 
 } // namespace
 
+
+// The X library is loaded at run time: the test programs link no X library of their own (the
+// offscreen platform they run on needs none), and a machine without its headers builds the tests
+// to read the display with the X tools.
+struct XDisplay::Connection {
+#if STACKHAVEN_TESTS_XCB
+#define STACKHAVEN_XCB_FUNCTIONS(F) \
+    F(xcb_connect) F(xcb_disconnect) F(xcb_connection_has_error) F(xcb_get_setup) F(xcb_setup_roots_iterator) \
+    F(xcb_setup_pixmap_formats) F(xcb_setup_pixmap_formats_length) F(xcb_screen_allowed_depths_iterator) \
+    F(xcb_depth_next) F(xcb_depth_visuals) F(xcb_depth_visuals_length) F(xcb_query_tree) F(xcb_query_tree_reply) \
+    F(xcb_query_tree_children) F(xcb_query_tree_children_length) F(xcb_get_window_attributes) \
+    F(xcb_get_window_attributes_reply) F(xcb_get_geometry) F(xcb_get_geometry_reply) F(xcb_get_property) \
+    F(xcb_get_property_reply) F(xcb_get_property_value) F(xcb_get_property_value_length) F(xcb_intern_atom) \
+    F(xcb_intern_atom_reply) F(xcb_get_input_focus) F(xcb_get_input_focus_reply) F(xcb_set_input_focus_checked) \
+    F(xcb_send_event_checked) F(xcb_request_check) F(xcb_translate_coordinates) F(xcb_translate_coordinates_reply) \
+    F(xcb_get_image) F(xcb_get_image_reply) F(xcb_get_image_data) F(xcb_get_image_data_length) F(xcb_poll_for_event)
+#define STACKHAVEN_DECLARE(name) decltype(&::name) name = nullptr;
+    STACKHAVEN_XCB_FUNCTIONS(STACKHAVEN_DECLARE)
+#undef STACKHAVEN_DECLARE
+
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    uint8_t rootDepth = 0;
+    // The screen's pixels are 32 bits of 0x00RRGGBB, least significant byte first, as a QImage's
+    // RGB32: a picture of a window of the screen's depth is read as it stands.
+    bool rgb32Pixels = false;
+    xcb_atom_t netWmName = XCB_ATOM_NONE;
+    xcb_atom_t utf8String = XCB_ATOM_NONE;
+    xcb_atom_t wmProtocols = XCB_ATOM_NONE;
+    xcb_atom_t wmDeleteWindow = XCB_ATOM_NONE;
+
+    ~Connection()
+    {
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    // The functions of the X library, loaded once; false where it cannot be.
+    bool load()
+    {
+        void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+#define STACKHAVEN_LOAD(name) name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));
+        STACKHAVEN_XCB_FUNCTIONS(STACKHAVEN_LOAD)
+#undef STACKHAVEN_LOAD
+#define STACKHAVEN_LOADED(name) &&name
+        return true STACKHAVEN_XCB_FUNCTIONS(STACKHAVEN_LOADED);
+#undef STACKHAVEN_LOADED
+    }
+
+    bool open(const QByteArray& display)
+    {
+        int screenNumber = 0;
+        c = xcb_connect(display.constData(), &screenNumber);
+        if (xcb_connection_has_error(c))
+            return false;
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i, ++screens.data, --screens.rem) {
+        }
+        if (screens.rem <= 0)
+            return false;
+        const xcb_screen_t* screen = screens.data;
+        root = screen->root;
+        screenWidth = screen->width_in_pixels;
+        screenHeight = screen->height_in_pixels;
+        rootDepth = screen->root_depth;
+        int bitsPerPixel = 0;
+        const xcb_format_t* formats = xcb_setup_pixmap_formats(setup);
+        for (int i = 0; i < xcb_setup_pixmap_formats_length(setup); ++i)
+            if (formats[i].depth == rootDepth)
+                bitsPerPixel = formats[i].bits_per_pixel;
+        bool standardMasks = false;
+        for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0; xcb_depth_next(&depths)) {
+            const xcb_visualtype_t* visuals = xcb_depth_visuals(depths.data);
+            for (int i = 0; i < xcb_depth_visuals_length(depths.data); ++i)
+                if (visuals[i].visual_id == screen->root_visual)
+                    standardMasks = visuals[i]._class == XCB_VISUAL_CLASS_TRUE_COLOR && visuals[i].red_mask == 0xff0000
+                                    && visuals[i].green_mask == 0xff00 && visuals[i].blue_mask == 0xff;
+        }
+        rgb32Pixels = rootDepth == 24 && bitsPerPixel == 32 && standardMasks && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        netWmName = atom("_NET_WM_NAME");
+        utf8String = atom("UTF8_STRING");
+        wmProtocols = atom("WM_PROTOCOLS");
+        wmDeleteWindow = atom("WM_DELETE_WINDOW");
+        return !xcb_connection_has_error(c);
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t answer = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return answer;
+    }
+
+    // A property's text: UTF-8 where it says so, else Latin-1 (STRING). None where the window
+    // has no such property.
+    std::optional<QString> text(xcb_get_property_reply_t* reply)
+    {
+        if (!reply || reply->type == XCB_ATOM_NONE)
+            return std::nullopt;
+        const char* bytes = static_cast<const char*>(xcb_get_property_value(reply));
+        const int length = xcb_get_property_value_length(reply);
+        return reply->type == utf8String ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length);
+    }
+#endif
+};
+
+XDisplay::Connection* XDisplay::connection() const
+{
+#if STACKHAVEN_TESTS_XCB
+    // A connection the server broke (it reset, or ended) is opened anew at the next read.
+    if (x && x->xcb_connection_has_error(x->c))
+        x.reset();
+    if (x || noConnection || display.isEmpty())
+        return x.get();
+    auto made = std::make_unique<Connection>();
+    if (!made->load()) {
+        qInfo() << "the X library could not be loaded: the display is read with the X tools";
+        noConnection = true;
+        return nullptr;
+    }
+    if (!made->open(display.toLocal8Bit()))
+        return nullptr;
+    x = std::move(made);
+    return x.get();
+#else
+    noConnection = true;
+    return nullptr;
+#endif
+}
+
+XDisplay::XDisplay() = default;
+
 XDisplay::~XDisplay()
 {
     stop();
@@ -61,11 +211,13 @@ QString XDisplay::start()
     if (number.isEmpty())
         return QStringLiteral("Xvfb did not start");
     display = QLatin1Char(':') + number;
+    x.reset();
     return {};
 }
 
 void XDisplay::stop()
 {
+    x.reset();
     if (xvfb.state() == QProcess::Running) {
         xvfb.terminate();
         xvfb.waitForFinished(5000);
@@ -173,6 +325,118 @@ ToolAnswer walkWindows(const QProcessEnvironment& env, const QString& tool, cons
 
 std::optional<QList<XDisplay::Window>> XDisplay::readWindows() const
 {
+#if STACKHAVEN_TESTS_XCB
+    Connection* link = connection();
+    if (!link)
+        return noConnection ? readWindowsWithTools() : std::nullopt;
+    Connection& xcb = *link;
+    xcb_connection_t* const c = xcb.c;
+    // Errors of this connection's requests come with their replies; nothing else is asked for.
+    while (xcb_generic_event_t* event = xcb.xcb_poll_for_event(c))
+        free(event);
+    // The whole tree, a level at a time, each level's questions sent before its answers are read.
+    // A window destroyed meanwhile answers an error (BadWindow): the read is cut short, as the
+    // tools' walk was, and made again.
+    struct Node {
+        std::vector<xcb_window_t> children; // bottom to top, as X stacks them
+        std::optional<QString> name;
+        int width = 0;
+        int height = 0;
+        bool viewable = false;
+    };
+    std::unordered_map<xcb_window_t, Node> nodes;
+    bool whole = true;
+    std::vector<xcb_window_t> level{xcb.root};
+    while (!level.empty()) {
+        struct Asked {
+            xcb_query_tree_cookie_t tree;
+            xcb_get_window_attributes_cookie_t attributes;
+            xcb_get_geometry_cookie_t geometry;
+            xcb_get_property_cookie_t netName;
+            xcb_get_property_cookie_t name;
+        };
+        std::vector<Asked> asked(level.size());
+        for (size_t i = 0; i < level.size(); ++i) {
+            const xcb_window_t w = level[i];
+            asked[i].tree = xcb.xcb_query_tree(c, w);
+            if (w == xcb.root)
+                continue;
+            asked[i].attributes = xcb.xcb_get_window_attributes(c, w);
+            asked[i].geometry = xcb.xcb_get_geometry(c, w);
+            asked[i].netName = xcb.xcb_get_property(c, 0, w, xcb.netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+            asked[i].name = xcb.xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+        }
+        std::vector<xcb_window_t> next;
+        for (size_t i = 0; i < level.size(); ++i) {
+            const xcb_window_t w = level[i];
+            Node& node = nodes[w];
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_query_tree_reply_t* tree = xcb.xcb_query_tree_reply(c, asked[i].tree, &error)) {
+                const xcb_window_t* children = xcb.xcb_query_tree_children(tree);
+                node.children.assign(children, children + xcb.xcb_query_tree_children_length(tree));
+                next.insert(next.end(), node.children.begin(), node.children.end());
+                free(tree);
+            } else {
+                whole = false;
+            }
+            free(error);
+            if (w == xcb.root)
+                continue;
+            error = nullptr;
+            if (xcb_get_window_attributes_reply_t* attributes =
+                    xcb.xcb_get_window_attributes_reply(c, asked[i].attributes, &error)) {
+                node.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                free(attributes);
+            } else {
+                whole = false;
+            }
+            free(error);
+            error = nullptr;
+            if (xcb_get_geometry_reply_t* geometry = xcb.xcb_get_geometry_reply(c, asked[i].geometry, &error)) {
+                node.width = geometry->width;
+                node.height = geometry->height;
+                free(geometry);
+            } else {
+                whole = false;
+            }
+            free(error);
+            // The title as the desktop shows it: the UTF-8 one where the window has it.
+            for (const xcb_get_property_cookie_t cookie : {asked[i].netName, asked[i].name}) {
+                error = nullptr;
+                xcb_get_property_reply_t* property = xcb.xcb_get_property_reply(c, cookie, &error);
+                if (!property)
+                    whole = false;
+                else if (!node.name)
+                    node.name = xcb.text(property);
+                free(property);
+                free(error);
+            }
+        }
+        level = std::move(next);
+    }
+    if (!whole || xcb.xcb_connection_has_error(c))
+        return std::nullopt;
+    // The named windows mapped and viewable, each before the windows inside it, and windows of a
+    // parent from the top of its stack down, as xwininfo's tree lists them.
+    QList<Window> shown;
+    const std::function<void(xcb_window_t)> visit = [&](xcb_window_t parent) {
+        const std::vector<xcb_window_t>& children = nodes.at(parent).children;
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            const Node& node = nodes.at(*child);
+            if (node.name && node.viewable)
+                shown.append({QStringLiteral("0x") + QString::number(*child, 16), *node.name, node.width, node.height});
+            visit(*child);
+        }
+    };
+    visit(xcb.root);
+    return shown;
+#else
+    return readWindowsWithTools();
+#endif
+}
+
+std::optional<QList<XDisplay::Window>> XDisplay::readWindowsWithTools() const
+{
     const QProcessEnvironment env = environment();
     const ToolAnswer tree = walkWindows(env, QStringLiteral("xwininfo"),
                                         {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")},
@@ -260,12 +524,127 @@ bool XDisplay::isShown(const QString& windowId) const
 
 QString XDisplay::focusedWindow() const
 {
+#if STACKHAVEN_TESTS_XCB
+    if (Connection* xcb = connection()) {
+        xcb_get_input_focus_reply_t* reply = xcb->xcb_get_input_focus_reply(xcb->c, xcb->xcb_get_input_focus(xcb->c), nullptr);
+        if (!reply)
+            return {};
+        const QString id = QStringLiteral("0x") + QString::number(reply->focus, 16);
+        free(reply);
+        return id;
+    }
+    if (!noConnection)
+        return {};
+#endif
     QByteArray output;
     if (!xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &output))
         return {};
     bool ok = false;
     const qulonglong id = output.trimmed().toULongLong(&ok);
     return ok ? QStringLiteral("0x") + QString::number(id, 16) : QString();
+}
+
+bool XDisplay::giveFocus(const QString& windowId) const
+{
+#if STACKHAVEN_TESTS_XCB
+    // As xdotool's windowfocus sets it.
+    if (Connection* xcb = connection()) {
+        bool ok = false;
+        const xcb_window_t window = windowId.toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        xcb_generic_error_t* error = xcb->xcb_request_check(
+            xcb->c, xcb->xcb_set_input_focus_checked(xcb->c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+        free(error);
+        return !error;
+    }
+    if (!noConnection)
+        return false;
+#endif
+    return xdotool({QStringLiteral("windowfocus"), windowId});
+}
+
+std::optional<QImage> XDisplay::picture(const QString& windowId) const
+{
+#if STACKHAVEN_TESTS_XCB
+    Connection* link = connection();
+    if (!link)
+        return noConnection ? std::nullopt : std::optional<QImage>(QImage());
+    Connection& xcb = *link;
+    xcb_connection_t* const c = xcb.c;
+    bool ok = false;
+    const xcb_window_t window = windowId.toUInt(&ok, 16);
+    if (!ok)
+        return QImage();
+    xcb_get_geometry_reply_t* geometry = xcb.xcb_get_geometry_reply(c, xcb.xcb_get_geometry(c, window), nullptr);
+    if (!geometry)
+        return QImage();
+    const int width = geometry->width;
+    const int height = geometry->height;
+    const bool screenDepth = geometry->depth == xcb.rootDepth;
+    free(geometry);
+    if (!screenDepth || !xcb.rgb32Pixels)
+        return std::nullopt;
+    // As a screenshot of a window of the screen's depth takes it: the screen's pixels where the
+    // window lies, windows over it included; the part beyond the screen's edge black.
+    xcb_translate_coordinates_reply_t* place =
+        xcb.xcb_translate_coordinates_reply(c, xcb.xcb_translate_coordinates(c, window, xcb.root, 0, 0), nullptr);
+    if (!place)
+        return QImage();
+    const QRect onScreen(place->dst_x, place->dst_y, width, height);
+    free(place);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const QRect read = onScreen & QRect(0, 0, xcb.screenWidth, xcb.screenHeight);
+    if (read.isEmpty())
+        return image;
+    xcb_get_image_reply_t* pixels = xcb.xcb_get_image_reply(
+        c,
+        xcb.xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb.root, int16_t(read.x()), int16_t(read.y()), uint16_t(read.width()),
+                          uint16_t(read.height()), ~0u),
+        nullptr);
+    if (!pixels)
+        return QImage();
+    const int rowBytes = read.width() * 4;
+    const bool sized = xcb.xcb_get_image_data_length(pixels) >= rowBytes * read.height();
+    const uint8_t* data = xcb.xcb_get_image_data(pixels);
+    for (int y = 0; sized && y < read.height(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(data + qsizetype(y) * rowBytes);
+        auto* to = reinterpret_cast<quint32*>(image.scanLine(read.y() - onScreen.y() + y)) + (read.x() - onScreen.x());
+        for (int i = 0; i < read.width(); ++i)
+            to[i] = from[i] | 0xff000000u;
+    }
+    free(pixels);
+    return sized ? image : QImage();
+#else
+    Q_UNUSED(windowId);
+    return std::nullopt;
+#endif
+}
+
+bool XDisplay::sendCloseRequest(const QString& windowId) const
+{
+#if STACKHAVEN_TESTS_XCB
+    Connection* xcb = connection();
+    bool ok = false;
+    const xcb_window_t window = windowId.toUInt(&ok, 16);
+    if (!xcb || !ok || xcb->wmProtocols == XCB_ATOM_NONE || xcb->wmDeleteWindow == XCB_ATOM_NONE)
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = xcb->wmProtocols;
+    event.data.data32[0] = xcb->wmDeleteWindow;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t* error = xcb->xcb_request_check(
+        xcb->c, xcb->xcb_send_event_checked(xcb->c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event)));
+    free(error);
+    return !error;
+#else
+    Q_UNUSED(windowId);
+    return false;
+#endif
 }
 
 XDisplay::Window XDisplay::waitForWindow(const std::function<bool(const Window&)>& match, int timeoutMs) const
@@ -311,7 +690,7 @@ bool XDisplay::holdFocus(const QString& windowId) const
         steady = 0;
         if (!isShown(windowId))
             break;
-        xdotool({QStringLiteral("windowfocus"), windowId});
+        giveFocus(windowId);
         QTest::qWait(100);
     }
     qInfo() << "the window" << windowId << "did not hold the keyboard focus; it is on" << focusedWindow();

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +17,12 @@
 // A virtual X display of a test's own (Xvfb on a free display number), on which the tests start the
 // real program and see and drive its windows as a user of that display would: the windows shown,
 // the keyboard focus, keys and clicks sent with xdotool.
+// What the display shows (the windows, their titles, sizes and map state, the input focus, a
+// window's picture) is read through one X connection of the test's own, kept open while the
+// display runs: a wait polls it every few tens of milliseconds, and an X tool started for each
+// read cost several milliseconds of processor time, in the tool and in the server that took its
+// connection, which the waits of a class made minutes. Where the X library cannot be loaded the
+// X tools read it as before.
 class XDisplay
 {
 public:
@@ -31,7 +38,7 @@ public:
         int height = 0;
     };
 
-    XDisplay() = default;
+    XDisplay();
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
@@ -71,6 +78,14 @@ public:
     bool isShown(const QString& windowId) const;
     // The window that holds the keyboard focus ("0x..."), as X's input focus answers it.
     QString focusedWindow() const;
+    // The picture of the window's place on the screen (the window as it shows, with whatever
+    // window lies over it), as a screenshot of the window takes it; a null image where the window
+    // is gone. None where this process cannot read it itself (a window of another depth than the
+    // screen's, no X library): a program connected to the display must take it.
+    std::optional<QImage> picture(const QString& windowId) const;
+    // Asks the window to close as a window manager's close button does (the WM_DELETE_WINDOW
+    // message); false where the message could not be sent.
+    bool sendCloseRequest(const QString& windowId) const;
 
     // Whether the program whose windows are waited for still runs: a wait ends early once it has
     // stopped. None: it is taken to run.
@@ -97,10 +112,19 @@ public:
     void closeWindowsBesides(const QSet<QString>& kept) const;
 
 private:
-    // One read of the windows shown; none when the tools' walk of the display was cut short.
+    struct Connection;
+    // The display's connection of this process, opened on first use; none where the X library
+    // cannot be loaded or the display not reached.
+    Connection* connection() const;
+    // One read of the windows shown; none when the walk of the display was cut short.
     std::optional<QList<Window>> readWindows() const;
+    std::optional<QList<Window>> readWindowsWithTools() const;
+    // Gives the window the input focus, as xdotool's windowfocus does.
+    bool giveFocus(const QString& windowId) const;
     bool runs() const { return !programRuns || programRuns(); }
 
     QProcess xvfb;
     QString display;
+    mutable std::unique_ptr<Connection> x;
+    mutable bool noConnection = false;
 };
