@@ -54,6 +54,20 @@
 
 namespace {
 
+// Runs setUp where the settings store keeps its changes for the event loop, then writes them: the
+// settings come out as set one by one, in one write of the file where each setter before the event
+// loop runs would write the whole file again.
+void inOneSettingsWrite(const std::function<void()>& setUp)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        setUp();
+        CorePreferences::Synchronize();
+        loop.quit();
+    });
+    loop.exec();
+}
+
 // Answers every open dialog with one path.
 class AnsweringDialogs : public FileDialogPresenter
 {
@@ -276,12 +290,14 @@ void tst_ImportPagesIntoLibrary::init()
 {
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     QVERIFY(prefs->isValid());
-    LocalPreferences::InstallPreferencesHooks();
-    CoreAutoComplete::SetupDefaults();
-    CorePreferences::Load();
-    // The offers a new library makes once it is shown would wait for an answer.
-    CorePreferences::SetPrefsValue(QStringLiteral("AddFamilyNewDB"), false, false);
-    CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
+    inOneSettingsWrite([] {
+        LocalPreferences::InstallPreferencesHooks();
+        CoreAutoComplete::SetupDefaults();
+        CorePreferences::Load();
+        // The offers a new library makes once it is shown would wait for an answer.
+        CorePreferences::SetPrefsValue(QStringLiteral("AddFamilyNewDB"), false, false);
+        CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
+    });
     messages.clear();
     previousPresenter = CoreBasicUI::SetMsgBoxPresenter(
         [this](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m.headline + QLatin1Char('|') + m.detail); });
