@@ -410,6 +410,22 @@ private:
     void buildDayLibrary();
     void tearDown();
 
+    // The tables of the amount fields keep the library window from row to row (a window built,
+    // loaded and shown is the costly part of a row), each row with settings of its own. The function
+    // whose table keeps it; empty while none is kept. A row that failed, or one that lent Kept
+    // (the Late Fee's), leaves no window behind: the next row builds its own.
+    QByteArray amountLibraryOf;
+    static bool amountTableRunning()
+    {
+        return qstrcmp(QTest::currentTestFunction(), "undoBackToARefusedAmountKeepsTheAmountHeld") == 0
+            || qstrcmp(QTest::currentTestFunction(), "amountPastedCutOrDeletedIsStoredAsShown") == 0;
+    }
+    // Closes the windows a row opened over the library.
+    void closeHolders();
+    // The library kept from the row before, as a row starts: its own settings, no window over it,
+    // and the fixture's records as init() made them, every loan the fixture's.
+    void startRowOnKeptLibrary();
+
     NoPreferencesHost preferencesHost;
     QPointer<wndPreferences> preferences;
     std::unique_ptr<QTemporaryDir> amountsFolder;
@@ -421,6 +437,13 @@ void tst_LoanViewsFollowLending::init()
     // The day's table keeps its library from row to row.
     if (dayLibrary && dayTableRunning())
         return;
+    if (!amountLibraryOf.isEmpty()) {
+        if (amountLibraryOf == QTest::currentTestFunction()) {
+            startRowOnKeptLibrary();
+            return;
+        }
+        tearDown();
+    }
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
     CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
@@ -455,18 +478,49 @@ void tst_LoanViewsFollowLending::init()
     doc().AddCollection(byBorrower);
     window->xConfigWindow.LibraryViewMode = 0; // the list (a new window state starts in the gallery)
     window->wCollections->Setup();
+    if (amountTableRunning())
+        amountLibraryOf = QTest::currentTestFunction();
+}
+
+void tst_LoanViewsFollowLending::startRowOnKeptLibrary()
+{
+    amountLibraryOf.clear(); // until the row is set up
+    prefs.reset();
+    prefs = std::make_unique<TestSupport::ScratchPreferences>();
+    CorePreferences::Load();
+    QVERIFY(window && window->isVisible());
+    const QWidgetList shown = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(shown.cbegin(), shown.cend(), [](const QWidget* w) { return w->isVisible(); }), 1);
+    QCOMPARE(doc().xInventoryItems().size(), 3);
+    const qint64 keptAt = doc().ReturnItemArrayPosFromUID(kept->UniqueID);
+    const qint64 lentAt = doc().ReturnItemArrayPosFromUID(lent->UniqueID);
+    QVERIFY(keptAt >= 0 && lentAt >= 0);
+    QCOMPARE(doc().xInventoryItems().at(keptAt), kept);
+    QCOMPARE(doc().xInventoryItems().at(lentAt), lent);
+    QCOMPARE(doc().xBorrowers().size(), 1);
+    QCOMPARE(doc().xBorrowers().first(), ann);
+    QCOMPARE(doc().xBorrowRecords().size(), 1);
+    QCOMPARE(doc().xBorrowRecords().first()->ParentItemUID, lent->UniqueID);
+    QVERIFY(doc().LoansOfItem(kept->UniqueID).isEmpty());
+    amountLibraryOf = QTest::currentTestFunction();
 }
 
 void tst_LoanViewsFollowLending::cleanup()
 {
     if (dayLibrary && dayTableRunning())
         return;
+    if (!amountLibraryOf.isEmpty() && !QTest::currentTestFailed()
+        && QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("txtLateFee")) == false) {
+        closeHolders();
+        amountsFolder.reset();
+        return;
+    }
     tearDown();
 }
 
 void tst_LoanViewsFollowLending::cleanupTestCase()
 {
-    if (dayLibrary)
+    if (dayLibrary || !amountLibraryOf.isEmpty())
         tearDown();
 }
 
@@ -477,6 +531,17 @@ void tst_LoanViewsFollowLending::tearDown()
         window.reset();
         dayLibrary.reset();
     }
+    amountLibraryOf.clear();
+    closeHolders();
+    amountsFolder.reset();
+    window.reset();
+    wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
+    CoreBasicUI::SetMsgBoxPresenter({});
+    prefs.reset();
+}
+
+void tst_LoanViewsFollowLending::closeHolders()
+{
     for (wndConfirmBorrow* checkOut : wndConfirmBorrow::OpenWindows())
         delete checkOut;
     for (wndConfirmReturnMultipleItems* back : wndConfirmReturnMultipleItems::OpenWindows())
@@ -486,11 +551,6 @@ void tst_LoanViewsFollowLending::tearDown()
     for (wndBorrowerDetails* editor : wndBorrowerDetails::OpenWindows())
         delete editor;
     delete preferences.data();
-    amountsFolder.reset();
-    window.reset();
-    wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
-    CoreBasicUI::SetMsgBoxPresenter({});
-    prefs.reset();
 }
 
 void tst_LoanViewsFollowLending::theShownViewFollowsALoanAndAReturn_data()
