@@ -422,6 +422,24 @@ private:
     }
     // Closes the windows a row opened over the library.
     void closeHolders();
+
+    // The date rows judge the file they save once they have written its date row by hand: the
+    // library of init() saved in the row's zone, with its Der Zauberberg bought on 6 May 2020, is
+    // that file's start. It is saved once for each zone, by the first row of the zone, and copied
+    // by the others, which then start with no window of their own.
+    struct DateFiles {
+        QTemporaryDir folder;
+        QHash<QByteArray, QString> lentOfZone; // Der Zauberberg's ID in the zone's file
+        QString fileOf(const QByteArray& zone) const { return folder.filePath(QString::fromLatin1(zone.toHex()) + QStringLiteral(".tk3")); }
+    };
+    std::unique_ptr<DateFiles> dateFiles;
+    bool dateRowCopiesItsFile() const
+    {
+        if (!dateFiles || qstrcmp(QTest::currentTestFunction(), "dateRowOfAnyCodeKeepsItsText") != 0)
+            return false;
+        QFETCH(QByteArray, zone);
+        return dateFiles->lentOfZone.contains(zone);
+    }
     // The library kept from the row before, as a row starts: its own settings, no window over it,
     // and the fixture's records as init() made them, every loan the fixture's.
     void startRowOnKeptLibrary();
@@ -448,6 +466,8 @@ void tst_LoanViewsFollowLending::init()
     CorePreferences::Load();
     CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
     wndLibrary::ChildWindowHooks().ReloadChildWindows.append([] { wndConfirmBorrow::ReloadAll(); });
+    if (dateRowCopiesItsFile())
+        return;
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());
     addAnn();
@@ -522,6 +542,7 @@ void tst_LoanViewsFollowLending::cleanupTestCase()
 {
     if (dayLibrary || !amountLibraryOf.isEmpty())
         tearDown();
+    dateFiles.reset();
 }
 
 void tst_LoanViewsFollowLending::tearDown()
@@ -2157,11 +2178,24 @@ void tst_LoanViewsFollowLending::dateRowOfAnyCodeKeepsItsText()
     QFETCH(QString, action);
     QFETCH(QString, saved);
     const TestSupport::LocalZone inZone(zone);
-    lent->PurchasedDate = QDateTime(QDate(2020, 5, 6), QTime(12, 0), Qt::UTC);
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Dates.tk3")));
-    QVERIFY(window->SaveDocument(file, false));
-    const QString lentUID = lent->UniqueID;
+    QString lentUID;
+    if (!window) {
+        // The zone's file as the first of its rows saved it.
+        QVERIFY(dateFiles && dateFiles->lentOfZone.contains(zone));
+        QVERIFY(QFile::copy(dateFiles->fileOf(zone), file.nativePath()));
+        lentUID = dateFiles->lentOfZone.value(zone);
+    } else {
+        lent->PurchasedDate = QDateTime(QDate(2020, 5, 6), QTime(12, 0), Qt::UTC);
+        QVERIFY(window->SaveDocument(file, false));
+        lentUID = lent->UniqueID;
+        if (!dateFiles)
+            dateFiles = std::make_unique<DateFiles>();
+        QVERIFY(dateFiles->folder.isValid());
+        QVERIFY(QFile::copy(file.nativePath(), dateFiles->fileOf(zone)));
+        dateFiles->lentOfZone.insert(zone, lentUID);
+    }
     {
         Database raw;
         QVERIFY(raw.open(file.nativePath()));
