@@ -430,7 +430,10 @@ private:
     struct DateFiles {
         QTemporaryDir folder;
         QHash<QByteArray, QString> lentOfZone; // Der Zauberberg's ID in the zone's file
-        QString fileOf(const QByteArray& zone) const { return folder.filePath(QString::fromLatin1(zone.toHex()) + QStringLiteral(".tk3")); }
+        QString fileOf(const QByteArray& zone) const
+        {
+            return folder.filePath(QString::fromLatin1(zone.toHex()) + QStringLiteral(".tk3"));
+        }
     };
     std::unique_ptr<DateFiles> dateFiles;
     bool dateRowCopiesItsFile() const
@@ -529,8 +532,8 @@ void tst_LoanViewsFollowLending::cleanup()
 {
     if (dayLibrary && dayTableRunning())
         return;
-    if (!amountLibraryOf.isEmpty() && !QTest::currentTestFailed()
-        && QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("txtLateFee")) == false) {
+    const bool lentKept = QByteArray(QTest::currentDataTag()).startsWith("txtLateFee");
+    if (!amountLibraryOf.isEmpty() && !QTest::currentTestFailed() && !lentKept) {
         closeHolders();
         amountsFolder.reset();
         return;
