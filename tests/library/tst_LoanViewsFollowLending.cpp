@@ -758,6 +758,9 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
     const QList<LibraryContents::BorrowerPtr> borrowers = {ann, addBorrower(QStringLiteral("Bob")),
                                                            addBorrower(QStringLiteral("Cy"))};
     const QDateTime now = QDateTime::currentDateTime();
+    // The days of the loans, reckoned once: each a local day's reckoning in the zone's rules.
+    const QDateTime lentOn = now.addDays(-10);
+    const QDateTime dueOn[] = {now.addDays(-2), now.addDays(-1), now, now.addDays(1)};
     for (int i = 0; i < 2000; ++i) {
         auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
         book->UniqueID = doc().GenerateNewUIDItem();
@@ -766,8 +769,8 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
         doc().AddItem(book);
         if (i % 3 != 0)
             continue;
-        const LibraryContents::LoanPtr loan = addLoan(book, borrowers.at((i / 3) % 3), now.addDays(-10));
-        loan->DateDue = now.addDays(i % 4 - 2);
+        const LibraryContents::LoanPtr loan = addLoan(book, borrowers.at((i / 3) % 3), lentOn);
+        loan->DateDue = dueOn[i % 4];
         loan->LateFeePerDay = 0.5 * (i % 2);
     }
     ViewLibrary* view = window->wLibrary;
