@@ -54,6 +54,20 @@
 
 namespace {
 
+// Runs setUp where the settings store keeps its changes for the event loop, then writes them: the
+// settings come out as set one by one, in one write of the file where each setter before the event
+// loop runs would write the whole file again.
+void inOneSettingsWrite(const std::function<void()>& setUp)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        setUp();
+        CorePreferences::Synchronize();
+        loop.quit();
+    });
+    loop.exec();
+}
+
 // Answers every open dialog with one path.
 class AnsweringDialogs : public FileDialogPresenter
 {
@@ -236,8 +250,20 @@ private slots:
     void ratingAndSaleStatusCells();
     void applicationsTrees_data();
     void applicationsTrees();
+    void cleanupTestCase();
 
 private:
+    // The cell tables keep their library window from row to row (a window built and loaded is
+    // the costly part of a row), each row with settings of its own and the library emptied and
+    // checked empty as it starts. The function whose table keeps it; empty while none is kept. A
+    // row that failed leaves no window behind: the next row builds its own.
+    QByteArray libraryKeptFor;
+    static bool tableKeepsLibrary()
+    {
+        return qstrcmp(QTest::currentTestFunction(), "csvDateCells") == 0
+            || qstrcmp(QTest::currentTestFunction(), "csvPriceAndPagesCells") == 0;
+    }
+    void tearDown();
     // Imports a CSV file through the CSV page, its columns into the fields named, in order.
     bool importCSV(const QString& path, const QStringList& destinations);
     // Saves the window's document and reads it back: the items as the file holds them.
@@ -274,25 +300,59 @@ private:
 
 void tst_ImportPagesIntoLibrary::init()
 {
+    const bool kept = !libraryKeptFor.isEmpty() && libraryKeptFor == QTest::currentTestFunction();
+    if (!libraryKeptFor.isEmpty() && !kept)
+        tearDown();
+    libraryKeptFor.clear(); // until the row is set up
+    prefs.reset();
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     QVERIFY(prefs->isValid());
-    LocalPreferences::InstallPreferencesHooks();
-    CoreAutoComplete::SetupDefaults();
-    CorePreferences::Load();
-    // The offers a new library makes once it is shown would wait for an answer.
-    CorePreferences::SetPrefsValue(QStringLiteral("AddFamilyNewDB"), false, false);
-    CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
+    inOneSettingsWrite([] {
+        LocalPreferences::InstallPreferencesHooks();
+        CoreAutoComplete::SetupDefaults();
+        CorePreferences::Load();
+        // The offers a new library makes once it is shown would wait for an answer.
+        CorePreferences::SetPrefsValue(QStringLiteral("AddFamilyNewDB"), false, false);
+        CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
+    });
     messages.clear();
-    previousPresenter = CoreBasicUI::SetMsgBoxPresenter(
-        [this](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m.headline + QLatin1Char('|') + m.detail); });
-    dialogs = std::make_shared<AnsweringDialogs>();
-    previousDialogs = FileDialogPresenter::install(dialogs);
-    library = std::make_unique<wndLibrary>();
-    library->LoadFile(FolderItem());
+    if (kept) {
+        // No window of the row before stands, and its items are deleted as the user deletes them.
+        QVERIFY(library);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(window == library.get() || !window->isVisible(), window->metaObject()->className());
+        library->ItemDeleteNow(library->Document().xInventoryItems());
+        QVERIFY(library->Document().xInventoryItems().isEmpty());
+        dialogs->answer.clear();
+    } else {
+        previousPresenter = CoreBasicUI::SetMsgBoxPresenter(
+            [this](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m.headline + QLatin1Char('|') + m.detail); });
+        dialogs = std::make_shared<AnsweringDialogs>();
+        previousDialogs = FileDialogPresenter::install(dialogs);
+        library = std::make_unique<wndLibrary>();
+        library->LoadFile(FolderItem());
+    }
+    if (tableKeepsLibrary())
+        libraryKeptFor = QTest::currentTestFunction();
 }
 
 void tst_ImportPagesIntoLibrary::cleanup()
 {
+    reread.reset();
+    if (!libraryKeptFor.isEmpty() && !QTest::currentTestFailed())
+        return;
+    tearDown();
+}
+
+void tst_ImportPagesIntoLibrary::cleanupTestCase()
+{
+    if (!libraryKeptFor.isEmpty())
+        tearDown();
+}
+
+void tst_ImportPagesIntoLibrary::tearDown()
+{
+    libraryKeptFor.clear();
     library.reset();
     reread.reset();
     FileDialogPresenter::install(previousDialogs);

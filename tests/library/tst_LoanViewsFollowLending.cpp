@@ -410,6 +410,43 @@ private:
     void buildDayLibrary();
     void tearDown();
 
+    // The tables of the amount fields keep the library window from row to row (a window built,
+    // loaded and shown is the costly part of a row), each row with settings of its own. The function
+    // whose table keeps it; empty while none is kept. A row that failed, or one that lent Kept
+    // (the Late Fee's), leaves no window behind: the next row builds its own.
+    QByteArray amountLibraryOf;
+    static bool amountTableRunning()
+    {
+        return qstrcmp(QTest::currentTestFunction(), "undoBackToARefusedAmountKeepsTheAmountHeld") == 0
+            || qstrcmp(QTest::currentTestFunction(), "amountPastedCutOrDeletedIsStoredAsShown") == 0;
+    }
+    // Closes the windows a row opened over the library.
+    void closeHolders();
+
+    // The date rows judge the file they save once they have written its date row by hand: the
+    // library of init() saved in the row's zone, with its Der Zauberberg bought on 6 May 2020, is
+    // that file's start. It is saved once for each zone, by the first row of the zone, and copied
+    // by the others, which then start with no window of their own.
+    struct DateFiles {
+        QTemporaryDir folder;
+        QHash<QByteArray, QString> lentOfZone; // Der Zauberberg's ID in the zone's file
+        QString fileOf(const QByteArray& zone) const
+        {
+            return folder.filePath(QString::fromLatin1(zone.toHex()) + QStringLiteral(".tk3"));
+        }
+    };
+    std::unique_ptr<DateFiles> dateFiles;
+    bool dateRowCopiesItsFile() const
+    {
+        if (!dateFiles || qstrcmp(QTest::currentTestFunction(), "dateRowOfAnyCodeKeepsItsText") != 0)
+            return false;
+        QFETCH(QByteArray, zone);
+        return dateFiles->lentOfZone.contains(zone);
+    }
+    // The library kept from the row before, as a row starts: its own settings, no window over it,
+    // and the fixture's records as init() made them, every loan the fixture's.
+    void startRowOnKeptLibrary();
+
     NoPreferencesHost preferencesHost;
     QPointer<wndPreferences> preferences;
     std::unique_ptr<QTemporaryDir> amountsFolder;
@@ -421,10 +458,19 @@ void tst_LoanViewsFollowLending::init()
     // The day's table keeps its library from row to row.
     if (dayLibrary && dayTableRunning())
         return;
+    if (!amountLibraryOf.isEmpty()) {
+        if (amountLibraryOf == QTest::currentTestFunction()) {
+            startRowOnKeptLibrary();
+            return;
+        }
+        tearDown();
+    }
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
     CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
     wndLibrary::ChildWindowHooks().ReloadChildWindows.append([] { wndConfirmBorrow::ReloadAll(); });
+    if (dateRowCopiesItsFile())
+        return;
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());
     addAnn();
@@ -455,19 +501,51 @@ void tst_LoanViewsFollowLending::init()
     doc().AddCollection(byBorrower);
     window->xConfigWindow.LibraryViewMode = 0; // the list (a new window state starts in the gallery)
     window->wCollections->Setup();
+    if (amountTableRunning())
+        amountLibraryOf = QTest::currentTestFunction();
+}
+
+void tst_LoanViewsFollowLending::startRowOnKeptLibrary()
+{
+    amountLibraryOf.clear(); // until the row is set up
+    prefs.reset();
+    prefs = std::make_unique<TestSupport::ScratchPreferences>();
+    CorePreferences::Load();
+    QVERIFY(window && window->isVisible());
+    const QWidgetList shown = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(shown.cbegin(), shown.cend(), [](const QWidget* w) { return w->isVisible(); }), 1);
+    QCOMPARE(doc().xInventoryItems().size(), 3);
+    const qint64 keptAt = doc().ReturnItemArrayPosFromUID(kept->UniqueID);
+    const qint64 lentAt = doc().ReturnItemArrayPosFromUID(lent->UniqueID);
+    QVERIFY(keptAt >= 0 && lentAt >= 0);
+    QCOMPARE(doc().xInventoryItems().at(keptAt), kept);
+    QCOMPARE(doc().xInventoryItems().at(lentAt), lent);
+    QCOMPARE(doc().xBorrowers().size(), 1);
+    QCOMPARE(doc().xBorrowers().first(), ann);
+    QCOMPARE(doc().xBorrowRecords().size(), 1);
+    QCOMPARE(doc().xBorrowRecords().first()->ParentItemUID, lent->UniqueID);
+    QVERIFY(doc().LoansOfItem(kept->UniqueID).isEmpty());
+    amountLibraryOf = QTest::currentTestFunction();
 }
 
 void tst_LoanViewsFollowLending::cleanup()
 {
     if (dayLibrary && dayTableRunning())
         return;
+    const bool lentKept = QByteArray(QTest::currentDataTag()).startsWith("txtLateFee");
+    if (!amountLibraryOf.isEmpty() && !QTest::currentTestFailed() && !lentKept) {
+        closeHolders();
+        amountsFolder.reset();
+        return;
+    }
     tearDown();
 }
 
 void tst_LoanViewsFollowLending::cleanupTestCase()
 {
-    if (dayLibrary)
+    if (dayLibrary || !amountLibraryOf.isEmpty())
         tearDown();
+    dateFiles.reset();
 }
 
 void tst_LoanViewsFollowLending::tearDown()
@@ -477,6 +555,17 @@ void tst_LoanViewsFollowLending::tearDown()
         window.reset();
         dayLibrary.reset();
     }
+    amountLibraryOf.clear();
+    closeHolders();
+    amountsFolder.reset();
+    window.reset();
+    wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
+    CoreBasicUI::SetMsgBoxPresenter({});
+    prefs.reset();
+}
+
+void tst_LoanViewsFollowLending::closeHolders()
+{
     for (wndConfirmBorrow* checkOut : wndConfirmBorrow::OpenWindows())
         delete checkOut;
     for (wndConfirmReturnMultipleItems* back : wndConfirmReturnMultipleItems::OpenWindows())
@@ -486,11 +575,6 @@ void tst_LoanViewsFollowLending::tearDown()
     for (wndBorrowerDetails* editor : wndBorrowerDetails::OpenWindows())
         delete editor;
     delete preferences.data();
-    amountsFolder.reset();
-    window.reset();
-    wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
-    CoreBasicUI::SetMsgBoxPresenter({});
-    prefs.reset();
 }
 
 void tst_LoanViewsFollowLending::theShownViewFollowsALoanAndAReturn_data()
@@ -674,6 +758,9 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
     const QList<LibraryContents::BorrowerPtr> borrowers = {ann, addBorrower(QStringLiteral("Bob")),
                                                            addBorrower(QStringLiteral("Cy"))};
     const QDateTime now = QDateTime::currentDateTime();
+    // The days of the loans, reckoned once: each a local day's reckoning in the zone's rules.
+    const QDateTime lentOn = now.addDays(-10);
+    const QDateTime dueOn[] = {now.addDays(-2), now.addDays(-1), now, now.addDays(1)};
     for (int i = 0; i < 2000; ++i) {
         auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
         book->UniqueID = doc().GenerateNewUIDItem();
@@ -682,8 +769,8 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
         doc().AddItem(book);
         if (i % 3 != 0)
             continue;
-        const LibraryContents::LoanPtr loan = addLoan(book, borrowers.at((i / 3) % 3), now.addDays(-10));
-        loan->DateDue = now.addDays(i % 4 - 2);
+        const LibraryContents::LoanPtr loan = addLoan(book, borrowers.at((i / 3) % 3), lentOn);
+        loan->DateDue = dueOn[i % 4];
         loan->LateFeePerDay = 0.5 * (i % 2);
     }
     ViewLibrary* view = window->wLibrary;
@@ -2097,11 +2184,24 @@ void tst_LoanViewsFollowLending::dateRowOfAnyCodeKeepsItsText()
     QFETCH(QString, action);
     QFETCH(QString, saved);
     const TestSupport::LocalZone inZone(zone);
-    lent->PurchasedDate = QDateTime(QDate(2020, 5, 6), QTime(12, 0), Qt::UTC);
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Dates.tk3")));
-    QVERIFY(window->SaveDocument(file, false));
-    const QString lentUID = lent->UniqueID;
+    QString lentUID;
+    if (!window) {
+        // The zone's file as the first of its rows saved it.
+        QVERIFY(dateFiles && dateFiles->lentOfZone.contains(zone));
+        QVERIFY(QFile::copy(dateFiles->fileOf(zone), file.nativePath()));
+        lentUID = dateFiles->lentOfZone.value(zone);
+    } else {
+        lent->PurchasedDate = QDateTime(QDate(2020, 5, 6), QTime(12, 0), Qt::UTC);
+        QVERIFY(window->SaveDocument(file, false));
+        lentUID = lent->UniqueID;
+        if (!dateFiles)
+            dateFiles = std::make_unique<DateFiles>();
+        QVERIFY(dateFiles->folder.isValid());
+        QVERIFY(QFile::copy(file.nativePath(), dateFiles->fileOf(zone)));
+        dateFiles->lentOfZone.insert(zone, lentUID);
+    }
     {
         Database raw;
         QVERIFY(raw.open(file.nativePath()));
