@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRect>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -17,13 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#if __has_include(<xcb/xcb.h>)
-#include <dlfcn.h>
 #include <xcb/xcb.h>
-#define STACKHAVEN_TESTS_XCB 1
-#else
-#define STACKHAVEN_TESTS_XCB 0
-#endif
 
 namespace {
 
@@ -49,26 +42,8 @@ void endWithTheTest(QProcess& process)
 
 } // namespace
 
-
-// The X library is loaded at run time: the test programs link no X library of their own (the
-// offscreen platform they run on needs none), and a machine without its headers builds the tests
-// to read the display with the X tools.
+// This process's own connection to the display, and what it learnt of the screen on connecting.
 struct XDisplay::Connection {
-#if STACKHAVEN_TESTS_XCB
-#define STACKHAVEN_XCB_FUNCTIONS(F) \
-    F(xcb_connect) F(xcb_disconnect) F(xcb_connection_has_error) F(xcb_get_setup) F(xcb_setup_roots_iterator) \
-    F(xcb_setup_pixmap_formats) F(xcb_setup_pixmap_formats_length) F(xcb_screen_allowed_depths_iterator) \
-    F(xcb_depth_next) F(xcb_depth_visuals) F(xcb_depth_visuals_length) F(xcb_query_tree) F(xcb_query_tree_reply) \
-    F(xcb_query_tree_children) F(xcb_query_tree_children_length) F(xcb_get_window_attributes) \
-    F(xcb_get_window_attributes_reply) F(xcb_get_geometry) F(xcb_get_geometry_reply) F(xcb_get_property) \
-    F(xcb_get_property_reply) F(xcb_get_property_value) F(xcb_get_property_value_length) F(xcb_intern_atom) \
-    F(xcb_intern_atom_reply) F(xcb_get_input_focus) F(xcb_get_input_focus_reply) F(xcb_set_input_focus_checked) \
-    F(xcb_send_event_checked) F(xcb_request_check) F(xcb_translate_coordinates) F(xcb_translate_coordinates_reply) \
-    F(xcb_get_image) F(xcb_get_image_reply) F(xcb_get_image_data) F(xcb_get_image_data_length) F(xcb_poll_for_event)
-#define STACKHAVEN_DECLARE(name) decltype(&::name) name = nullptr;
-    STACKHAVEN_XCB_FUNCTIONS(STACKHAVEN_DECLARE)
-#undef STACKHAVEN_DECLARE
-
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
     int screenWidth = 0;
@@ -86,20 +61,6 @@ struct XDisplay::Connection {
     {
         if (c)
             xcb_disconnect(c);
-    }
-
-    // The functions of the X library, loaded once; false where it cannot be.
-    bool load()
-    {
-        void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return false;
-#define STACKHAVEN_LOAD(name) name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));
-        STACKHAVEN_XCB_FUNCTIONS(STACKHAVEN_LOAD)
-#undef STACKHAVEN_LOAD
-#define STACKHAVEN_LOADED(name) &&name
-        return true STACKHAVEN_XCB_FUNCTIONS(STACKHAVEN_LOADED);
-#undef STACKHAVEN_LOADED
     }
 
     bool open(const QByteArray& display)
@@ -158,31 +119,20 @@ struct XDisplay::Connection {
         const int length = xcb_get_property_value_length(reply);
         return reply->type == utf8String ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length);
     }
-#endif
 };
 
 XDisplay::Connection* XDisplay::connection() const
 {
-#if STACKHAVEN_TESTS_XCB
     // A connection the server broke (it reset, or ended) is opened anew at the next read.
-    if (x && x->xcb_connection_has_error(x->c))
+    if (x && xcb_connection_has_error(x->c))
         x.reset();
-    if (x || noConnection || display.isEmpty())
+    if (x || display.isEmpty())
         return x.get();
     auto made = std::make_unique<Connection>();
-    if (!made->load()) {
-        qInfo() << "the X library could not be loaded: the display is read with the X tools";
-        noConnection = true;
-        return nullptr;
-    }
     if (!made->open(display.toLocal8Bit()))
         return nullptr;
     x = std::move(made);
     return x.get();
-#else
-    noConnection = true;
-    return nullptr;
-#endif
 }
 
 XDisplay::XDisplay() = default;
@@ -289,50 +239,15 @@ bool XDisplay::xdotool(const QStringList& arguments, QByteArray* output) const
     return false;
 }
 
-namespace {
-
-// One run of an X tool that walks the display's windows, and whether it answered the whole tree.
-// A window destroyed while the tool walks ends the tool with an X error (BadWindow, BadDrawable)
-// and its answer short of the windows it had not reached yet: a window shown throughout would be
-// missing from it, and read as closed. A tool that did not end in time answers nothing either.
-struct ToolAnswer {
-    bool whole = false;
-    QByteArray output;
-};
-
-ToolAnswer walkWindows(const QProcessEnvironment& env, const QString& tool, const QStringList& arguments,
-                       bool noMatchIsAnAnswer)
-{
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.start(tool, arguments);
-    const bool finished = run.waitForFinished(XDisplay::kPerTry);
-    if (!finished) {
-        run.kill();
-        run.waitForFinished(5000);
-        return {};
-    }
-    ToolAnswer answer;
-    answer.output = run.readAllStandardOutput();
-    const QByteArray errors = run.readAllStandardError();
-    // xdotool's search ends with 1, and says nothing, where no window matches.
-    const bool answered = run.exitCode() == 0 || (noMatchIsAnAnswer && run.exitCode() == 1 && errors.trimmed().isEmpty());
-    answer.whole = run.exitStatus() == QProcess::NormalExit && answered && !errors.contains("X Error");
-    return answer;
-}
-
-} // namespace
-
 std::optional<QList<XDisplay::Window>> XDisplay::readWindows() const
 {
-#if STACKHAVEN_TESTS_XCB
     Connection* link = connection();
     if (!link)
-        return noConnection ? readWindowsWithTools() : std::nullopt;
+        return std::nullopt;
     Connection& xcb = *link;
     xcb_connection_t* const c = xcb.c;
     // Errors of this connection's requests come with their replies; nothing else is asked for.
-    while (xcb_generic_event_t* event = xcb.xcb_poll_for_event(c))
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c))
         free(event);
     // The whole tree, a level at a time, each level's questions sent before its answers are read.
     // A window destroyed meanwhile answers an error (BadWindow): the read is cut short, as the
@@ -358,22 +273,22 @@ std::optional<QList<XDisplay::Window>> XDisplay::readWindows() const
         std::vector<Asked> asked(level.size());
         for (size_t i = 0; i < level.size(); ++i) {
             const xcb_window_t w = level[i];
-            asked[i].tree = xcb.xcb_query_tree(c, w);
+            asked[i].tree = xcb_query_tree(c, w);
             if (w == xcb.root)
                 continue;
-            asked[i].attributes = xcb.xcb_get_window_attributes(c, w);
-            asked[i].geometry = xcb.xcb_get_geometry(c, w);
-            asked[i].netName = xcb.xcb_get_property(c, 0, w, xcb.netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
-            asked[i].name = xcb.xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+            asked[i].attributes = xcb_get_window_attributes(c, w);
+            asked[i].geometry = xcb_get_geometry(c, w);
+            asked[i].netName = xcb_get_property(c, 0, w, xcb.netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+            asked[i].name = xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
         }
         std::vector<xcb_window_t> next;
         for (size_t i = 0; i < level.size(); ++i) {
             const xcb_window_t w = level[i];
             Node& node = nodes[w];
             xcb_generic_error_t* error = nullptr;
-            if (xcb_query_tree_reply_t* tree = xcb.xcb_query_tree_reply(c, asked[i].tree, &error)) {
-                const xcb_window_t* children = xcb.xcb_query_tree_children(tree);
-                node.children.assign(children, children + xcb.xcb_query_tree_children_length(tree));
+            if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, asked[i].tree, &error)) {
+                const xcb_window_t* children = xcb_query_tree_children(tree);
+                node.children.assign(children, children + xcb_query_tree_children_length(tree));
                 next.insert(next.end(), node.children.begin(), node.children.end());
                 free(tree);
             } else {
@@ -384,7 +299,7 @@ std::optional<QList<XDisplay::Window>> XDisplay::readWindows() const
                 continue;
             error = nullptr;
             if (xcb_get_window_attributes_reply_t* attributes =
-                    xcb.xcb_get_window_attributes_reply(c, asked[i].attributes, &error)) {
+                    xcb_get_window_attributes_reply(c, asked[i].attributes, &error)) {
                 node.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
                 free(attributes);
             } else {
@@ -392,7 +307,7 @@ std::optional<QList<XDisplay::Window>> XDisplay::readWindows() const
             }
             free(error);
             error = nullptr;
-            if (xcb_get_geometry_reply_t* geometry = xcb.xcb_get_geometry_reply(c, asked[i].geometry, &error)) {
+            if (xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, asked[i].geometry, &error)) {
                 node.width = geometry->width;
                 node.height = geometry->height;
                 free(geometry);
@@ -403,7 +318,7 @@ std::optional<QList<XDisplay::Window>> XDisplay::readWindows() const
             // The title as the desktop shows it: the UTF-8 one where the window has it.
             for (const xcb_get_property_cookie_t cookie : {asked[i].netName, asked[i].name}) {
                 error = nullptr;
-                xcb_get_property_reply_t* property = xcb.xcb_get_property_reply(c, cookie, &error);
+                xcb_get_property_reply_t* property = xcb_get_property_reply(c, cookie, &error);
                 if (!property)
                     whole = false;
                 else if (!node.name)
@@ -414,7 +329,7 @@ std::optional<QList<XDisplay::Window>> XDisplay::readWindows() const
         }
         level = std::move(next);
     }
-    if (!whole || xcb.xcb_connection_has_error(c))
+    if (!whole || xcb_connection_has_error(c))
         return std::nullopt;
     // The named windows mapped and viewable, each before the windows inside it, and windows of a
     // parent from the top of its stack down, as xwininfo's tree lists them.
@@ -429,63 +344,6 @@ std::optional<QList<XDisplay::Window>> XDisplay::readWindows() const
         }
     };
     visit(xcb.root);
-    return shown;
-#else
-    return readWindowsWithTools();
-#endif
-}
-
-std::optional<QList<XDisplay::Window>> XDisplay::readWindowsWithTools() const
-{
-    const QProcessEnvironment env = environment();
-    const ToolAnswer tree = walkWindows(env, QStringLiteral("xwininfo"),
-                                        {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")},
-                                        false);
-    if (!tree.whole)
-        return std::nullopt;
-    QList<Window> named;
-    // "     0x400007 "Title": ("stackhaven" "stackhaven")  800x600+0+0  +0+0"
-    static const QRegularExpression line(QStringLiteral(R"re(^\s*(0x[0-9a-f]+) "(.*)":.*\s(\d+)x(\d+)\+)re"));
-    for (const QString& text : QString::fromUtf8(tree.output).split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch m = line.match(text);
-        if (m.hasMatch())
-            named.append({m.captured(1), m.captured(2), m.captured(3).toInt(), m.captured(4).toInt()});
-    }
-    if (named.isEmpty())
-        return named;
-
-    // The mapped ones: xdotool answers them all at once (in decimal); without it xwininfo answers
-    // each window's map state.
-    QList<Window> shown;
-    if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        const ToolAnswer search = walkWindows(env, QStringLiteral("xdotool"),
-                                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--name"), QString()},
-                                              true);
-        if (!search.whole)
-            return std::nullopt;
-        QSet<QString> viewable;
-        for (const QByteArray& id : search.output.split('\n')) {
-            bool ok = false;
-            const qulonglong number = id.trimmed().toULongLong(&ok);
-            if (ok)
-                viewable.insert(QStringLiteral("0x") + QString::number(number, 16));
-        }
-        for (const Window& w : std::as_const(named))
-            if (viewable.contains(w.id))
-                shown.append(w);
-        return shown;
-    }
-    for (const Window& w : std::as_const(named)) {
-        // One window asked after: an error here is that window gone, which is not shown.
-        QProcess state;
-        state.setProcessEnvironment(env);
-        state.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), w.id});
-        if (!state.waitForFinished(kPerTry))
-            return std::nullopt;
-        if (state.readAllStandardOutput().contains("Map State: IsViewable"))
-            shown.append(w);
-    }
     return shown;
 }
 
@@ -524,59 +382,45 @@ bool XDisplay::isShown(const QString& windowId) const
 
 QString XDisplay::focusedWindow() const
 {
-#if STACKHAVEN_TESTS_XCB
     if (Connection* xcb = connection()) {
-        xcb_get_input_focus_reply_t* reply = xcb->xcb_get_input_focus_reply(xcb->c, xcb->xcb_get_input_focus(xcb->c), nullptr);
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(xcb->c, xcb_get_input_focus(xcb->c), nullptr);
         if (!reply)
             return {};
         const QString id = QStringLiteral("0x") + QString::number(reply->focus, 16);
         free(reply);
         return id;
     }
-    if (!noConnection)
-        return {};
-#endif
-    QByteArray output;
-    if (!xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &output))
-        return {};
-    bool ok = false;
-    const qulonglong id = output.trimmed().toULongLong(&ok);
-    return ok ? QStringLiteral("0x") + QString::number(id, 16) : QString();
+    return {};
 }
 
 bool XDisplay::giveFocus(const QString& windowId) const
 {
-#if STACKHAVEN_TESTS_XCB
     // As xdotool's windowfocus sets it.
     if (Connection* xcb = connection()) {
         bool ok = false;
         const xcb_window_t window = windowId.toUInt(&ok, 16);
         if (!ok)
             return false;
-        xcb_generic_error_t* error = xcb->xcb_request_check(
-            xcb->c, xcb->xcb_set_input_focus_checked(xcb->c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+        xcb_generic_error_t* error = xcb_request_check(
+            xcb->c, xcb_set_input_focus_checked(xcb->c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
         free(error);
         return !error;
     }
-    if (!noConnection)
-        return false;
-#endif
-    return xdotool({QStringLiteral("windowfocus"), windowId});
+    return false;
 }
 
 std::optional<QImage> XDisplay::picture(const QString& windowId) const
 {
-#if STACKHAVEN_TESTS_XCB
     Connection* link = connection();
     if (!link)
-        return noConnection ? std::nullopt : std::optional<QImage>(QImage());
+        return QImage();
     Connection& xcb = *link;
     xcb_connection_t* const c = xcb.c;
     bool ok = false;
     const xcb_window_t window = windowId.toUInt(&ok, 16);
     if (!ok)
         return QImage();
-    xcb_get_geometry_reply_t* geometry = xcb.xcb_get_geometry_reply(c, xcb.xcb_get_geometry(c, window), nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
     if (!geometry)
         return QImage();
     const int width = geometry->width;
@@ -588,7 +432,7 @@ std::optional<QImage> XDisplay::picture(const QString& windowId) const
     // As a screenshot of a window of the screen's depth takes it: the screen's pixels where the
     // window lies, windows over it included; the part beyond the screen's edge black.
     xcb_translate_coordinates_reply_t* place =
-        xcb.xcb_translate_coordinates_reply(c, xcb.xcb_translate_coordinates(c, window, xcb.root, 0, 0), nullptr);
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, xcb.root, 0, 0), nullptr);
     if (!place)
         return QImage();
     const QRect onScreen(place->dst_x, place->dst_y, width, height);
@@ -598,16 +442,16 @@ std::optional<QImage> XDisplay::picture(const QString& windowId) const
     const QRect read = onScreen & QRect(0, 0, xcb.screenWidth, xcb.screenHeight);
     if (read.isEmpty())
         return image;
-    xcb_get_image_reply_t* pixels = xcb.xcb_get_image_reply(
+    xcb_get_image_reply_t* pixels = xcb_get_image_reply(
         c,
-        xcb.xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb.root, int16_t(read.x()), int16_t(read.y()), uint16_t(read.width()),
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb.root, int16_t(read.x()), int16_t(read.y()), uint16_t(read.width()),
                           uint16_t(read.height()), ~0u),
         nullptr);
     if (!pixels)
         return QImage();
     const int rowBytes = read.width() * 4;
-    const bool sized = xcb.xcb_get_image_data_length(pixels) >= rowBytes * read.height();
-    const uint8_t* data = xcb.xcb_get_image_data(pixels);
+    const bool sized = xcb_get_image_data_length(pixels) >= rowBytes * read.height();
+    const uint8_t* data = xcb_get_image_data(pixels);
     for (int y = 0; sized && y < read.height(); ++y) {
         const auto* from = reinterpret_cast<const quint32*>(data + qsizetype(y) * rowBytes);
         auto* to = reinterpret_cast<quint32*>(image.scanLine(read.y() - onScreen.y() + y)) + (read.x() - onScreen.x());
@@ -616,15 +460,10 @@ std::optional<QImage> XDisplay::picture(const QString& windowId) const
     }
     free(pixels);
     return sized ? image : QImage();
-#else
-    Q_UNUSED(windowId);
-    return std::nullopt;
-#endif
 }
 
 bool XDisplay::sendCloseRequest(const QString& windowId) const
 {
-#if STACKHAVEN_TESTS_XCB
     Connection* xcb = connection();
     bool ok = false;
     const xcb_window_t window = windowId.toUInt(&ok, 16);
@@ -637,14 +476,10 @@ bool XDisplay::sendCloseRequest(const QString& windowId) const
     event.type = xcb->wmProtocols;
     event.data.data32[0] = xcb->wmDeleteWindow;
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_generic_error_t* error = xcb->xcb_request_check(
-        xcb->c, xcb->xcb_send_event_checked(xcb->c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event)));
+    xcb_generic_error_t* error = xcb_request_check(
+        xcb->c, xcb_send_event_checked(xcb->c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event)));
     free(error);
     return !error;
-#else
-    Q_UNUSED(windowId);
-    return false;
-#endif
 }
 
 XDisplay::Window XDisplay::waitForWindow(const std::function<bool(const Window&)>& match, int timeoutMs) const

@@ -21,8 +21,7 @@
 // window's picture) is read through one X connection of the test's own, kept open while the
 // display runs: a wait polls it every few tens of milliseconds, and an X tool started for each
 // read cost several milliseconds of processor time, in the tool and in the server that took its
-// connection, which the waits of a class made minutes. Where the X library cannot be loaded the
-// X tools read it as before.
+// connection, which the waits of a class made minutes.
 class XDisplay
 {
 public:
@@ -81,7 +80,7 @@ public:
     // The picture of the window's place on the screen (the window as it shows, with whatever
     // window lies over it), as a screenshot of the window takes it; a null image where the window
     // is gone. None where this process cannot read it itself (a window of another depth than the
-    // screen's, no X library): a program connected to the display must take it.
+    // screen's): a program connected to the display must take it.
     std::optional<QImage> picture(const QString& windowId) const;
     // Asks the window to close as a window manager's close button does (the WM_DELETE_WINDOW
     // message); false where the message could not be sent.
@@ -113,12 +112,11 @@ public:
 
 private:
     struct Connection;
-    // The display's connection of this process, opened on first use; none where the X library
-    // cannot be loaded or the display not reached.
+    // The display's connection of this process, opened on first use; none where the display
+    // cannot be reached.
     Connection* connection() const;
     // One read of the windows shown; none when the walk of the display was cut short.
     std::optional<QList<Window>> readWindows() const;
-    std::optional<QList<Window>> readWindowsWithTools() const;
     // Gives the window the input focus, as xdotool's windowfocus does.
     bool giveFocus(const QString& windowId) const;
     bool runs() const { return !programRuns || programRuns(); }
@@ -126,5 +124,4 @@ private:
     QProcess xvfb;
     QString display;
     mutable std::unique_ptr<Connection> x;
-    mutable bool noConnection = false;
 };
