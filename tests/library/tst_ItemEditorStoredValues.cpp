@@ -46,6 +46,7 @@ class tst_ItemEditorStoredValues : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void longTextsSurviveAnEdit_data();
     void longTextsSurviveAnEdit();
@@ -82,6 +83,11 @@ private slots:
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     std::unique_ptr<wndLibrary> window;
+    // The test function whose rows share the window (built on its first row, torn down before
+    // another function's first row); empty while the window is the row's own.
+    QByteArray sharedFor;
+    QList<LibraryContents::CollectionPtr> initialCollections;
+    qint64 initialViewMode = 0;
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<LibraryDocument> reread;
@@ -189,35 +195,138 @@ private:
             return nullptr;
         return reread->ItemWithID(uid);
     }
+
+    // Whether the row's test shares one window over its rows: the long tables whose rows each
+    // open their own editor on their own new item, and leave the window as they found it. Rows
+    // that drive the window itself (the sidebar's rename, Bulk Edit) have a window of their own.
+    static bool sharesTheWindow()
+    {
+        const QByteArray function = QTest::currentTestFunction();
+        if (function == "pasteIntoAOneLineFieldTakesNoLineEnd") {
+            QFETCH(QString, control);
+            return control != QLatin1String("sidebar") && control != QLatin1String("bulk");
+        }
+        return function == "pastedAmountsHoldWhatTheyShow" || function == "typedAmountsAreReadAsTheirPaste";
+    }
+    // A new library window on a new document. A shared one is also let finish its opening, and
+    // then hidden: its rows open their editors beside a window that stands opened, not one whose
+    // last opening step, showing it, would take the front from the row's editor; and hidden, it
+    // is not painted again at each row.
+    void buildWindow(bool shared)
+    {
+        MenuBarMain::Shared();
+        window = std::make_unique<wndLibrary>();
+        window->LoadFile(FolderItem());
+        if (!shared)
+            return;
+        QVERIFY(QTest::qWaitFor([&] { return !window->IsOpeningQOZ(); }));
+        initialCollections = doc().xCollections();
+        initialViewMode = window->xConfigWindow.LibraryViewMode;
+        window->SetContentsChanged(false);
+        window->hide();
+        QVERIFY(nothingInFront());
+    }
+    // Whether no window is active and no widget has the focus, once the events of the windows
+    // closed or hidden have been handled; they are, without waiting on the clock.
+    static bool nothingInFront()
+    {
+        const auto none = [] { return !QApplication::activeWindow() && !QApplication::focusWidget(); };
+        for (int round = 0; round < 20 && !none(); ++round)
+            QCoreApplication::processEvents();
+        return none() || QTest::qWaitFor(none, 1000);
+    }
+    void tearDownWindow()
+    {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+            delete editor;
+        window.reset();
+        sharedFor.clear();
+        MenuBarMain::DestroyShared();
+    }
+    // A shared window as a new one is for the row: no item, editor, file or change of an earlier
+    // row, whatever that row did before it stopped. False, with what is left, where the window
+    // cannot be brought back so: the row then has a new window.
+    bool resetSharedWindow()
+    {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+            delete editor;
+        const QList<ItemPtr> items = doc().xInventoryItems();
+        if (!items.isEmpty())
+            window->ItemDeleteNow(items);
+        doc().SetCollections(initialCollections);
+        window->xConfigWindow.LibraryViewMode = initialViewMode;
+        window->SetWindowFileQOZ(FolderItem());
+        window->SetContentsChanged(false);
+        QApplication::clipboard()->clear();
+        // The row starts where a new window, opened, would.
+        QStringList left;
+        if (!wndItemDetails::OpenItemEditors().isEmpty())
+            left << QStringLiteral("an item editor");
+        if (!doc().xInventoryItems().isEmpty())
+            left << QStringLiteral("items");
+        if (doc().xCollections() != initialCollections)
+            left << QStringLiteral("collections");
+        if (window->ContentsChanged())
+            left << QStringLiteral("a change");
+        if (!window->GetWindowFileQOZ().isNull())
+            left << QStringLiteral("a file");
+        if (window->IsOpeningQOZ())
+            left << QStringLiteral("its opening");
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                left << QStringLiteral("a shown ") + QLatin1String(top->metaObject()->className());
+        }
+        if (!nothingInFront())
+            left << QStringLiteral("a window in front");
+        if (!left.isEmpty())
+            qWarning().noquote() << "The shared window holds" << left.join(QStringLiteral(", ")) << "; the row has a new one.";
+        return left.isEmpty();
+    }
 };
 
 void tst_ItemEditorStoredValues::init()
 {
+    const bool share = sharesTheWindow();
+    const QByteArray function = QTest::currentTestFunction();
+    if (window && (!share || sharedFor != function))
+        tearDownWindow();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
+    prefs.reset();
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
     previousPresenter = CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
-    MenuBarMain::Shared();
     LibraryItemEditors::SetHooks();
     wndLibrary::CommitItemEditorsHook = [](wndLibrary* library, bool automatic) {
         wndItemDetails::CommitChangedEditors(*library, automatic);
     };
-    window = std::make_unique<wndLibrary>();
-    window->LoadFile(FolderItem());
+    if (window && !resetSharedWindow())
+        tearDownWindow();
+    if (!window) {
+        buildWindow(share);
+        if (share && !QTest::currentTestFailed())
+            sharedFor = function;
+    }
 }
 
 void tst_ItemEditorStoredValues::cleanup()
 {
     for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
         delete editor;
-    window.reset();
+    if (sharedFor.isEmpty())
+        tearDownWindow();
     reread.reset();
     dir.reset();
     wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
     wndLibrary::CommitItemEditorsHook = {};
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
-    MenuBarMain::DestroyShared();
+    if (!window)
+        prefs.reset();
+}
+
+void tst_ItemEditorStoredValues::cleanupTestCase()
+{
+    tearDownWindow();
     prefs.reset();
 }
 

@@ -1,6 +1,7 @@
 // Long texts held in their smaller encoding: every text reads back and writes out exactly as the
 // QString it stands for, whatever its script, surrogates or broken bytes.
 #include "CompactText.h"
+#include "TextInterner.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -205,6 +206,38 @@ private slots:
             thread.join();
         QCOMPARE(wrong.load(), 0);
         QCOMPARE(shared.toString(), text);
+    }
+
+    // A read's interner gives every text as decoding gives it, in both forms, and shares one value
+    // between equal texts up to the most it holds, however many texts come before (its table
+    // grows with them); later new texts are decoded on their own.
+    void internerSharesEqualTextsUpToItsMost()
+    {
+        TextInterner interner;
+        const int distinct = int(TextInterner::kMostShared) + 500;
+        const auto nth = [](int i) { return QByteArray("Genre \xc3\xa9 ") + QByteArray::number(i); };
+        std::vector<QString> first(static_cast<size_t>(distinct));
+        for (int i = 0; i < distinct; ++i) {
+            first[size_t(i)] = interner.text(nth(i));
+            QCOMPARE(first[size_t(i)], QString::fromUtf8(nth(i)));
+            QCOMPARE(interner.compact(nth(i)), CompactText::fromUtf8(nth(i)));
+        }
+        QCOMPARE(interner.size(), TextInterner::kMostShared);
+        int shared = 0;
+        for (int i = 0; i < distinct; ++i) {
+            const QString again = interner.text(nth(i));
+            QCOMPARE(again, QString::fromUtf8(nth(i)));
+            QCOMPARE(interner.compact(nth(i)).toString(), again);
+            if (again.constData() == first[size_t(i)].constData())
+                ++shared;
+            else
+                QVERIFY2(i >= TextInterner::kMostShared, qPrintable(again));
+        }
+        QCOMPARE(shared, int(TextInterner::kMostShared));
+        // Empty and long texts are decoded as they stand.
+        QCOMPARE(interner.text(QByteArrayView()), QString());
+        const QByteArray longText(int(TextInterner::kLongestShared) + 1, 'x');
+        QCOMPARE(interner.text(longText), QString::fromLatin1(longText));
     }
 };
 
