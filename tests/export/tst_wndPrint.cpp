@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -306,28 +307,72 @@ QList<QList<PlacedWord>> pdfPageWords(const QString& path)
         const QRegularExpressionMatch m = word.match(line);
         if (!m.hasMatch() || pages.isEmpty())
             continue;
-        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        // The numbers are plain ASCII: read as bytes, without the locale's number rules.
+        const auto number = [&m](int n) { return m.capturedView(n).toLatin1().toDouble(); };
+        const QPointF from(number(1), number(2));
+        const QPointF to(number(3), number(4));
         pages.last().append({m.captured(5), QRectF(from, to)});
     }
     return pages;
 }
 
-// Each page of a PDF file as pdftoppm renders it at 72 dots per inch, into folder (as PPM files:
-// a PNG file costs more to write than the page to render).
-QList<QImage> pdfPagePictures(const QString& path, const QString& folder)
+// The pages of a PDF file as pdftoppm renders them with the options given, as it writes them one
+// after another into one file of the folder (PPM, or PGM with -gray), read in place: no picture
+// format is packed and unpacked on the way, nor the pixels sent down a pipe. Empty when it cannot.
+QList<QImage> pdftoppmPages(const QString& path, const QStringList& options, const QString& folder)
 {
     QDir().mkpath(folder);
+    const QString written = QDir(folder).filePath(QStringLiteral("pages.pnm"));
     QProcess render;
-    render.start(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
-                 {QStringLiteral("-r"), QStringLiteral("72"), path, QDir(folder).filePath(QStringLiteral("page"))});
-    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+    render.setStandardOutputFile(written);
+    render.start(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")), options + QStringList{path});
+    if (!render.waitForFinished(60000) || render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0)
         return {};
+    QFile file(written);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped)
+        return {};
+    const QByteArray out = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
     QList<QImage> pages;
-    // The page numbers are written with as many digits as the last one has: in order by name.
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("page*.ppm")}, QDir::Files, QDir::Name))
-        pages.append(QImage(QDir(folder).filePath(name)).convertToFormat(QImage::Format_RGB32));
+    qsizetype at = 0;
+    // A header's fields: its magic, width, height and largest value, each ended by one white space.
+    const auto field = [&out, &at]() -> QByteArray {
+        while (at < out.size() && std::isspace(static_cast<unsigned char>(out.at(at))))
+            ++at;
+        const qsizetype from = at;
+        while (at < out.size() && !std::isspace(static_cast<unsigned char>(out.at(at))))
+            ++at;
+        const QByteArray text = out.mid(from, at - from);
+        ++at;
+        return text;
+    };
+    while (at < out.size()) {
+        const QByteArray magic = field();
+        const int width = field().toInt();
+        const int height = field().toInt();
+        const int largest = field().toInt();
+        const int channels = magic == "P6" ? 3 : magic == "P5" ? 1 : 0;
+        if (channels == 0 || width <= 0 || height <= 0 || largest != 255
+            || out.size() - at < qsizetype(width) * height * channels)
+            return {};
+        QImage page(width, height, channels == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(page.scanLine(y), out.constData() + at + qsizetype(y) * width * channels, size_t(width) * channels);
+        at += qsizetype(width) * height * channels;
+        pages.append(page);
+    }
+    file.unmap(const_cast<uchar*>(mapped));
+    file.remove();
     return pages;
+}
+
+// Each page of a PDF file as pdftoppm renders it at 72 dots per inch, by way of folder.
+QList<QImage> pdfPagePictures(const QString& path, const QString& folder)
+{
+    return pdftoppmPages(path, {QStringLiteral("-r"), QStringLiteral("72")}, folder);
 }
 
 // Whether the settings file holds a value of the key (not only its default).
@@ -404,6 +449,10 @@ private:
         QList<QImage> pictures;
     };
     QHash<QString, OneCopyPrint> oneCopyPrints;
+    // The JPEG of the picture of item i of those prints.
+    QHash<int, QByteArray> itemPictures;
+    // The text of each page of the print of one copy of fourItemsOnePerPage(), by its first line.
+    QMap<QString, QString> oneCopyPageTexts;
     QStringList messages;
     QStringList details;
     CoreBasicUI::MsgBoxPresenter previousPresenter;
@@ -923,13 +972,17 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("needs pdftotext (poppler-utils) to read the printed pages");
     fourItemsOnePerPage();
-    // Each item's page as a print of one copy in order lays it out.
-    const QString reference = dir->filePath(QStringLiteral("one copy.pdf"));
-    printToPdfFile(reference);
-    open()->btnPrint->click();
-    QMap<QString, QString> pageOf;
-    for (const QString& page : pdfPageTexts(reference))
-        pageOf.insert(page.section(QLatin1Char('\n'), 0, 0), page);
+    // Each item's page as a print of one copy in order lays it out, the same for every row: read
+    // once.
+    if (oneCopyPageTexts.isEmpty()) {
+        const QString reference = dir->filePath(QStringLiteral("one copy.pdf"));
+        printToPdfFile(reference);
+        open()->btnPrint->click();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        for (const QString& page : pdfPageTexts(reference))
+            oneCopyPageTexts.insert(page.section(QLatin1Char('\n'), 0, 0), page);
+    }
+    const QMap<QString, QString> pageOf = oneCopyPageTexts;
     QCOMPARE(pageOf.size(), 4);
     const QString path = dir->filePath(QStringLiteral("copies.pdf"));
     printToPdfFile(path, chosen, copies, collate, lastFirst);
@@ -1083,8 +1136,10 @@ void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
     for (int i = 1; i <= items; ++i) {
         auto book = record(TK3Record::KindBook, QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')),
                            QStringLiteral("B%1").arg(i));
-        book->ProductImage = EncodedPicture::fromEncoded(
-            PictureFixtures::encode(PictureFixtures::banded(300 + 20 * i, 400 - 10 * i), "JPEG"));
+        // The pictures' bytes are the same for every row: encoded once.
+        if (!itemPictures.contains(i))
+            itemPictures.insert(i, PictureFixtures::encode(PictureFixtures::banded(300 + 20 * i, 400 - 10 * i), "JPEG"));
+        book->ProductImage = EncodedPicture::fromEncoded(itemPictures.value(i));
         book->RatingPersonal = float(i % 6) * 0.5f + 1.0f;
         book->UPC = QStringLiteral("036000291452");
         book->Summary = QStringLiteral("A summary of item %1 that takes a line or two of the page, in words.").arg(i);
@@ -1161,16 +1216,19 @@ void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
         const int page = expected.at(at);
         const QList<PlacedWord>& printed = words.at(at);
         const QList<PlacedWord>& laidOut = referenceWords.at(page - 1);
-        const QString where = QStringLiteral("page %1, the one copy's page %2").arg(at + 1).arg(page);
-        QVERIFY2(printed.size() == laidOut.size(),
-                 qPrintable(where + QStringLiteral(": %1 words, not %2").arg(printed.size()).arg(laidOut.size())));
+        // Told only of a page that differs: the words of a print are many.
+        const auto where = [&] { return QStringLiteral("page %1, the one copy's page %2").arg(at + 1).arg(page); };
+        if (printed.size() != laidOut.size())
+            QVERIFY2(printed.size() == laidOut.size(),
+                     qPrintable(where() + QStringLiteral(": %1 words, not %2").arg(printed.size()).arg(laidOut.size())));
         for (qsizetype k = 0; k < printed.size(); ++k) {
             const QRectF a = printed.at(k).box;
             const QRectF b = laidOut.at(k).box;
             const bool same = printed.at(k).text == laidOut.at(k).text && std::abs(a.left() - b.left()) <= 0.5
                 && std::abs(a.top() - b.top()) <= 0.5 && std::abs(a.right() - b.right()) <= 0.5
                 && std::abs(a.bottom() - b.bottom()) <= 0.5;
-            QVERIFY2(same, qPrintable(where
+            if (!same)
+                QVERIFY2(same, qPrintable(where()
                                       + QStringLiteral(": \"%1\" at %2,%3 %4x%5, not \"%6\" at %7,%8 %9x%10")
                                             .arg(printed.at(k).text)
                                             .arg(a.left())
@@ -1183,7 +1241,8 @@ void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
                                             .arg(b.width())
                                             .arg(b.height())));
         }
-        QVERIFY2(pictures.at(at) == referencePictures.at(page - 1), qPrintable(where + QStringLiteral(": the pixels differ")));
+        if (pictures.at(at) != referencePictures.at(page - 1))
+            QVERIFY2(pictures.at(at) == referencePictures.at(page - 1), qPrintable(where() + QStringLiteral(": the pixels differ")));
     }
 }
 
@@ -1230,16 +1289,13 @@ void tst_wndPrint::printedBarcodesReadBack()
     w->btnPrint->click();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
 
-    QProcess pages;
-    pages.start(render, {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"), QStringLiteral("-png"), path,
-                         dir->filePath(QStringLiteral("page"))});
-    QVERIFY(pages.waitForFinished(60000));
-    QCOMPARE(pages.exitCode(), 0);
+    const QList<QImage> pages = pdftoppmPages(path, {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray")},
+                                              dir->filePath(QStringLiteral("pages")));
+    QVERIFY(!pages.isEmpty());
     // One item a page: a page shows one barcode at the most.
     QStringList found;
-    QDirIterator it(dir->path(), {QStringLiteral("page*.png")}, QDir::Files);
-    while (it.hasNext()) {
-        if (const QString code = TestSupport::readUpcOrEan(QImage(it.next())); !code.isEmpty())
+    for (const QImage& page : pages) {
+        if (const QString code = TestSupport::readUpcOrEan(page); !code.isEmpty())
             found.append(code);
     }
     found.sort();

@@ -209,22 +209,29 @@ bool offerToWell(ProductImageCanvasQOZ& well, QMimeData* data, const QString& ro
 // nothing), "import cover" the cover another program's store names read from its bytes, "stored"
 // the stored road at 128 x 128, "stored whole" at the size the bytes hold, "header size" the size
 // read from the bytes' header, or by decoding them whole where it gives none, and "header only" the
-// size read from the header alone.
-QSize sizeOnRoad(const QString& road, const QByteArray& bytes, const QString& path)
+// size read from the header alone. On the import roads, the item given (a new book when none is)
+// takes the cover, and assigned tells whether the road took it.
+QSize sizeOnRoad(const QString& road, const QByteArray& bytes, const QString& path, TK3Record* item = nullptr,
+                 bool* assigned = nullptr)
 {
     const auto sizeOf = [](const QImage& picture) { return picture.isNull() ? QSize() : picture.size(); };
     if (road == QLatin1String("file"))
         return sizeOf(ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path)));
     if (road == QLatin1String("bytes"))
         return sizeOf(ExtensionGraphics::ReadPictureBytesQOZ(bytes));
+    TK3Record book(TK3Record::KindBook);
+    TK3Record& cover = item ? *item : book;
     if (road == QLatin1String("import bytes")) {
-        TK3Record cover(TK3Record::KindBook);
         ImportCoverBytes::AssignCoverBytes(cover, bytes);
+        if (assigned)
+            *assigned = true;
         return cover.ProductImage.isNull() ? QSize() : cover.ProductImage.image().size();
     }
     if (road == QLatin1String("import cover")) {
-        TK3Record cover(TK3Record::KindBook);
-        if (!ImportCoverQOZ::AssignFromBytes(cover, bytes))
+        const bool taken = ImportCoverQOZ::AssignFromBytes(cover, bytes);
+        if (assigned)
+            *assigned = taken;
+        if (!taken)
             return QSize();
         return cover.ProductImage.image().isNull() ? QSize(0, 0) : cover.ProductImage.image().size();
     }
@@ -1187,6 +1194,7 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
     using PictureFixtures::gifOnScreen;
     using PictureFixtures::icnsOfEmptyEntries;
     const QImage dot = PictureFixtures::banded(1, 1);
+    const QByteArray flat3000 = PictureFixtures::flatPng(3000, 3000);
     table += QList<Bytes>{
         {"an icns of one entry and 100000 empty ones", icnsOfEmptyEntries(100000), none, none, none},
         {"an icns of one entry and 100000 empty ones in a tile", icnsOfEmptyEntries(100000, true), none, none, none},
@@ -1219,10 +1227,10 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
          false, {"import bytes", "import cover"}},
         // An icon's directory says one size and its decoder builds the embedded PNG's own.
         {"an ico whose directory says 16 x 16 holding a 3000 x 3000 png",
-         PictureFixtures::icoHolding(PictureFixtures::flatPng(3000, 3000), 16), {3000, 3000}, {3000, 3000},
+         PictureFixtures::icoHolding(flat3000, 16), {3000, 3000}, {3000, 3000},
          {3000, 3000}, false, {}, false, 0},
         {"an ico whose directory says 256 x 256 holding a 3000 x 3000 png",
-         PictureFixtures::icoHolding(PictureFixtures::flatPng(3000, 3000), 0), {3000, 3000}, {3000, 3000},
+         PictureFixtures::icoHolding(flat3000, 0), {3000, 3000}, {3000, 3000},
          {3000, 3000}, false, {}, false, 0},
         // By its content alone, Qt takes a TGA for a cursor that does not read.
         {"a tga's bytes", tga(PictureFixtures::banded()), none, none, none, false, {}, false},
@@ -1272,14 +1280,13 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold()
     QVERIFY(withinBound(
         bytes, lowLimit,
         [&](const QString& path) {
-            QCOMPARE(sizeOnRoad(road, bytes, path), size);
+            // The cover the road made, judged by its size and then by what it keeps.
+            TK3Record cover(TK3Record::KindBook);
+            bool assigned = false;
+            QCOMPARE(sizeOnRoad(road, bytes, path, &cover, &assigned), size);
             if (keeps < 0)
                 return;
-            TK3Record cover(TK3Record::KindBook);
-            if (road == QLatin1String("import bytes"))
-                ImportCoverBytes::AssignCoverBytes(cover, bytes);
-            else
-                QVERIFY(ImportCoverQOZ::AssignFromBytes(cover, bytes));
+            QVERIFY(assigned);
             QCOMPARE(cover.ProductImage.hasSourceBytes(), keeps == 1);
             QCOMPARE(cover.ProductImage.encoded() == bytes, keeps == 1);
         },

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -128,14 +129,20 @@ QStringList rowsOf(const Items& items)
     db.TransactionCommit();
     QStringList lines;
     for (const QString& table : kItemTables) {
-        for (RowSet rows = db.WorkingDatabase->select(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-             !rows.atEnd(); rows.next()) {
+        RowSet rows = db.WorkingDatabase->select(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        // "|name=" of each column, made once for the table's rows.
+        QStringList labels;
+        for (const QString& name : rows.columnNames())
+            labels.append(QLatin1Char('|') + name + QLatin1Char('='));
+        for (; !rows.atEnd(); rows.next()) {
             QString line = table;
-            for (int c = 0; c < rows.columnCount(); ++c) {
+            for (int c = 0; c < labels.size(); ++c) {
                 const QVariant value = rows.value(c);
-                line += QLatin1Char('|') + rows.columnName(c) + QLatin1Char('=') +
-                        (value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
-                                                                 : value.toString());
+                line += labels.at(c);
+                if (value.typeId() == QMetaType::QByteArray)
+                    line += QLatin1String(value.toByteArray().toHex());
+                else
+                    line += value.toString();
             }
             lines.append(line);
         }
@@ -188,10 +195,20 @@ private slots:
     {
         QFETCH(QString, partOrder);
         QFETCH(QString, fieldOrder);
-        const Items written = makeItems(2000);
+        // The items, their rows and their document are the same for every row: made once, and the
+        // document copied for each row to reorder.
+        if (!m_twoThousand) {
+            TwoThousand made;
+            made.written = makeItems(2000);
+            made.path = m_dir.filePath(QStringLiteral("library-2000.tk3"));
+            QVERIFY(writeDocument(made.written, made.path));
+            made.expected = rowsOf(made.written);
+            m_twoThousand = std::move(made);
+        }
+        const Items& written = m_twoThousand->written;
         QString name = QStringLiteral("library-%1.tk3").arg(QLatin1String(QTest::currentDataTag()));
         const QString path = m_dir.filePath(name.replace(QLatin1Char(' '), QLatin1Char('-')));
-        QVERIFY(writeDocument(written, path));
+        QVERIFY(QFile::copy(m_twoThousand->path, path));
         if (!partOrder.isEmpty()) {
             // The rows written again in another order, under new rowids.
             Database database;
@@ -211,7 +228,7 @@ private slots:
                 QVERIFY(database.execute(QStringLiteral("DROP TABLE Reordered")));
             }
         }
-        const QStringList expected = rowsOf(written);
+        const QStringList& expected = m_twoThousand->expected;
         QVERIFY(expected.size() > 20000);
         const Items one = readDocument(path, 1);
         QCOMPARE(one.size(), written.size());
@@ -547,6 +564,13 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    // 2000 items of every kind, the rows they give and their document as written, read only.
+    struct TwoThousand {
+        Items written;
+        QStringList expected;
+        QString path;
+    };
+    std::optional<TwoThousand> m_twoThousand;
 };
 
 QTEST_MAIN(TestLibraryItemStorage)
