@@ -20,10 +20,9 @@ std::uint64_t hashOf(QByteArrayView bytes)
 
 TextInterner::TextInterner()
 {
-    // A small table to begin with: a read of a few items meets a few texts, and a table made at
-    // its largest (two megabytes, written and freed whole) costs a small document more than all
-    // its reading. It doubles as texts come, never fuller than half.
-    m_slots.resize(kFirstSlots);
+    // Room for the most texts held, so the table never grows.
+    m_slots.resize(size_t(kMostShared) * 2);
+    m_bytes.reserve(size_t(kMostShared) * 16);
 }
 
 TextInterner::~TextInterner() = default;
@@ -39,21 +38,6 @@ QString TextInterner::decodeLean(QByteArrayView utf8)
     return text;
 }
 
-void TextInterner::grow()
-{
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (Slot& slot : old) {
-        if (!slot.used)
-            continue;
-        size_t at = size_t(slot.hash) & mask;
-        while (m_slots[at].used)
-            at = (at + 1) & mask;
-        m_slots[at] = std::move(slot);
-    }
-}
-
 TextInterner::Slot* TextInterner::slotOf(QByteArrayView utf8)
 {
     const std::uint64_t hash = hashOf(utf8);
@@ -65,12 +49,6 @@ TextInterner::Slot* TextInterner::slotOf(QByteArrayView utf8)
             // that grows with every distinct title costs more time than it saves memory.
             if (m_count >= kMostShared)
                 return nullptr;
-            // A new text in a table half full: the table doubles first, and the text is placed
-            // in the new one.
-            if (size_t(m_count + 1) * 2 > m_slots.size()) {
-                grow();
-                return slotOf(utf8);
-            }
             slot.used = true;
             slot.hash = hash;
             slot.offset = std::uint32_t(m_bytes.size());

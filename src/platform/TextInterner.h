@@ -25,8 +25,6 @@ public:
     static constexpr qsizetype kLongestShared = 32;
     // How many different texts are held at most; later new texts are not shared.
     static constexpr qsizetype kMostShared = 16384;
-    // The table's first size (a power of two); it doubles up to twice kMostShared.
-    static constexpr size_t kFirstSlots = 64;
 
     TextInterner();
     ~TextInterner();
@@ -58,8 +56,6 @@ private:
     };
     // The slot holding utf8 (short and not empty), taken now if need be; null when the table is full.
     Slot* slotOf(QByteArrayView utf8);
-    // The table twice as large, every text held moved into it.
-    void grow();
 
     std::vector<Slot> m_slots;
     std::vector<char> m_bytes;
