@@ -60,7 +60,8 @@ private:
     void act(const QString& action);
     // Another running copy of the program over the same settings file: a child process that
     // starts (loads the settings), does action, and quits (saves them). With holdSave, it waits
-    // after its start until finishOtherProgram lets it go on. The child's pid; -1 on failure.
+    // after its start until finishOtherProgram lets it go on; finishOtherProgram waits for its end
+    // either way. The child's pid; -1 on failure.
     pid_t startOtherProgram(const QString& action, bool holdSave);
     bool finishOtherProgram(pid_t pid);
     int m_go = -1; // the pipe's end that lets a held program go on
@@ -474,7 +475,14 @@ pid_t tst_LocalPreferences::startOtherProgram(const QString& action, bool holdSa
     }
     close(started[1]);
     close(go[0]);
-    m_go = go[1];
+    // Only a held program reads the pipe: one that goes on by itself may have ended, and closed its
+    // end, by the time this process would write to it (a write that kills this one with SIGPIPE).
+    if (holdSave) {
+        m_go = go[1];
+    } else {
+        close(go[1]);
+        m_go = -1;
+    }
     pollfd wait{started[0], POLLIN, 0};
     char byte = 0;
     const bool up = poll(&wait, 1, 30000) == 1 && read(started[0], &byte, 1) == 1;
@@ -484,10 +492,13 @@ pid_t tst_LocalPreferences::startOtherProgram(const QString& action, bool holdSa
 
 bool tst_LocalPreferences::finishOtherProgram(pid_t pid)
 {
-    char byte = 'g';
-    const bool sent = write(m_go, &byte, 1) == 1;
-    close(m_go);
-    m_go = -1;
+    bool sent = true;
+    if (m_go >= 0) {
+        char byte = 'g';
+        sent = write(m_go, &byte, 1) == 1;
+        close(m_go);
+        m_go = -1;
+    }
     int status = 0;
     return sent && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
