@@ -17,8 +17,9 @@ fi
 build="${STACKHAVEN_BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh" "${targets[@]}"
 cd "$build"
-# Two runs more than there are cores: the four shares of the class that drives the real program
-# (started first) spend most of their time waiting on it. More than two more starves that
-# program on a 2-core machine, and its tests time out waiting for windows. Each test's time-out
-# is set with the test (ten minutes, longer in the sanitizer build).
-ctest --output-on-failure --parallel "$(( $(nproc) + 2 ))" "$@"
+# Four runs more than there are cores: the shares of the classes that drive the real program
+# (started first) spend most of their time waiting on it, and on a 2-core machine two more left
+# a fifth of the processor idle. Their waits are bounded in real time and read the display
+# through a connection of their own, so that a busy machine slows them without failing them.
+# Each test's time-out is set with the test (ten minutes, longer in the sanitizer build).
+ctest --output-on-failure --parallel "$(( $(nproc) + 4 ))" "$@"
