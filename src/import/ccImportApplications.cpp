@@ -1,17 +1,17 @@
 #include "ccImportApplications.h"
 
+#include "IconThemeLookup.h"
 #include "ImportHost.h"
 #include "ThreadAppImport.h"
 #include "wndImport.h"
 
 #include "CorePreferences.h"
+#include "ExtensionGraphics.h"
 #include "LibraryDocument.h"
 #include "TK3Record.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -94,18 +94,18 @@ void ccImportApplications::btnImportApps_Action()
 
 QImage ccImportApplications::IconImage(const QString& icon)
 {
-    if (icon.isEmpty())
+    // The file is found by its name alone and then read as any picture from outside: Qt's icon
+    // engine would decode whatever its readers take, formats and sizes the picture rules refuse.
+    QString path;
+    if (QDir::isAbsolutePath(icon))
+        path = icon;
+    else if (!icon.isEmpty() && !icon.contains(QLatin1Char('/')))
+        path = IconThemeLookup(kIconSize).IconFile(icon);
+    if (path.isEmpty())
         return {};
-    QIcon found;
-    if (QDir::isAbsolutePath(icon)) {
-        if (QFileInfo(icon).isFile())
-            found = QIcon(icon);
-    } else if (!icon.contains(QLatin1Char('/'))) {
-        found = QIcon::fromTheme(icon);
-    }
-    if (found.isNull())
-        return {};
-    return found.pixmap(kIconSize, kIconSize).toImage();
+    const QImage picture = ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path));
+    // A larger picture is fitted within the icon's size; a smaller one keeps its own.
+    return ExtensionGraphics::ScaleQOZ(picture, kIconSize, kIconSize);
 }
 
 void ccImportApplications::TakeOver(ThreadQOZ& thread, ImportHost* host)

@@ -37,8 +37,9 @@ public:
     void chkAppsIgnoreDuplicates_Action();
     void btnImportApps_Action();
 
-    // The 32-pixel picture of an icon a desktop entry names: a file path or an icon theme name.
-    // Main thread only. A null image when there is none.
+    // The picture of an icon a desktop entry names, an absolute file path or an icon theme name,
+    // read as ExtensionGraphics::ReadPictureFileQOZ reads a file and fitted within 32 x 32 (a smaller
+    // one keeps its size). Main thread only. A null image when there is none.
     static QImage IconImage(const QString& icon);
 
     // The import thread; tests make one of their own, unset a ThreadAppImport.

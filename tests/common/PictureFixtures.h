@@ -258,14 +258,18 @@ inline QByteArray gif(const QImage& picture)
 }
 
 // The GIF of the frame (as gif() writes it) on a logical screen of that size, the frame placed at
-// (left, top): the decoder builds the whole screen, whatever the frame covers.
-inline QByteArray gifOnScreen(const QImage& frame, int screenWidth, int screenHeight, int left = 0, int top = 0)
+// (left, top) and given that many times over: the decoder builds the whole screen for each frame,
+// whatever the frame covers.
+inline QByteArray gifOnScreen(const QImage& frame, int screenWidth, int screenHeight, int left = 0, int top = 0,
+                              int frames = 1)
 {
     QByteArray out = gif(frame);
     out.replace(6, 4, littleEndian(quint32(screenWidth), 2) + littleEndian(quint32(screenHeight), 2));
     constexpr qsizetype kDescriptor = 13 + 256 * 3; // after the screen and its table of 256 colours
     out.replace(kDescriptor + 1, 4, littleEndian(quint32(left), 2) + littleEndian(quint32(top), 2));
-    return out;
+    // The image runs from its descriptor to the trailer.
+    const QByteArray image = out.mid(kDescriptor, out.size() - 1 - kDescriptor);
+    return out.left(kDescriptor) + image.repeated(frames) + out.right(1);
 }
 
 // An ICO of one entry holding the PNG, its directory giving the side given (0 stands for 256),
@@ -305,6 +309,19 @@ inline QByteArray icnsOfEmptyEntries(int empty, bool inTile = false)
     for (int i = 0; i < empty; ++i)
         entries += none;
     return icnsBlock("icns", inTile ? icnsBlock("tile", entries) : entries);
+}
+
+// An ICNS whose header declares no more than its own 8 bytes, followed by a 'tile' container whose
+// length says 0xFFFFFFFF, holding a 16 x 16 PNG entry and that many empty entries: its reader bounds
+// no block there by the bytes, and walks every entry of the container before it reads one.
+inline QByteArray icnsPastItsDeclaredLength(int empty)
+{
+    QByteArray entries = icnsBlock("ic04", encode(banded(16, 16), "png"));
+    const QByteArray none = icnsBlock("is32", QByteArray());
+    entries.reserve(entries.size() + none.size() * empty);
+    for (int i = 0; i < empty; ++i)
+        entries += none;
+    return QByteArray("icns", 4) + bigEndian(8, 4) + QByteArray("tile", 4) + bigEndian(0xFFFFFFFFu, 4) + entries;
 }
 
 // A run-length (RLE8) BMP of the picture in the same three colours, rows from the bottom up as
