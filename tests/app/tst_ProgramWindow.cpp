@@ -328,6 +328,7 @@ private slots:
     void refusedStartKeepsTheWindowsPlace();
     void contextMenuUndoKeepsTheAmountHeld();
     void overdueShownAcrossMidnightListsWhatItsBadgeCounts();
+    void applicationsImportReadsEachIconByThePictureRules();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -4681,6 +4682,136 @@ void tst_ProgramWindow::overdueShownAcrossMidnightListsWhatItsBadgeCounts()
     const QString booksOfAStart = clickCollection(fresh, kBooks, QStringLiteral("yellow, blue"));
     QCOMPARE(booksAfterTheTick, booksOfAStart);
     QCOMPARE(booksOfAStart, QStringLiteral("yellow, blue"));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// A library of 12 items; two desktop entries in the user's applications folder, whose icons are
+// a 260-byte MNG holding a JNG that declares 16000 x 16000 and a 16 x 16 PNG, given by their
+// paths. Item > Import..., Applications, Import, then a save: the program made one Software item
+// of each, the first without a picture and the second with its own, and its peak resident memory
+// rose by less than 256 MB.
+void tst_ProgramWindow::applicationsImportReadsEachIconByThePictureRules()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString name = QStringLiteral("Harbor");
+    const QString path = dir.filePath(name + QStringLiteral(".tk3"));
+    QFile::remove(path);
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (int i = 1; i <= 12; ++i) {
+            auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+            book->Title = QStringLiteral("Book %1").arg(i);
+            book->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(book);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString icons = dir.filePath(QStringLiteral("program icons"));
+    const QString applications = home + QStringLiteral("/data/applications");
+    QVERIFY(QDir().mkpath(icons));
+    QVERIFY(QDir().mkpath(applications));
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    const QByteArray mng = PictureFixtures::mngOfAJngDeclaring(16000);
+    QVERIFY(write(icons + QStringLiteral("/harbor-viewer.mng"), mng));
+    QVERIFY(write(icons + QStringLiteral("/quay-viewer.png"),
+                  PictureFixtures::encode(PictureFixtures::banded(16, 16), "png")));
+    const auto entry = [&](const QString& title, const QString& icon) {
+        return QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nIcon=%2\n").arg(title, icon).toUtf8();
+    };
+    QVERIFY(write(applications + QStringLiteral("/harbor-viewer.desktop"),
+                  entry(QStringLiteral("Harbor Viewer"), icons + QStringLiteral("/harbor-viewer.mng"))));
+    QVERIFY(write(applications + QStringLiteral("/quay-viewer.desktop"),
+                  entry(QStringLiteral("Quay Viewer"), icons + QStringLiteral("/quay-viewer.png"))));
+    // The system's data folders are the test's own, with no applications of their own; the
+    // address sanitizer holds no freed memory back, so that the peak is the program's own.
+    const QString systemData = dir.filePath(QStringLiteral("system data"));
+    QVERIFY(QDir().mkpath(systemData));
+    stopProgram();
+    program = xdisplay.startProgram(home, runtime.path(), {path}, QString(), [&](QProcess& process) {
+        QProcessEnvironment env = process.processEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), systemData);
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=0"));
+        process.setProcessEnvironment(env);
+    });
+    QVERIFY(program);
+    const XWindow library = waitForWindow(
+        [&name](const XWindow& w) { return w.title.startsWith(name) && w.width > 200 && w.height > 150; }, kAppears);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const qint64 pid = program->processId();
+    QVERIFY2(cameToRest(pid, kAppears), "the program did not come to rest after the open");
+
+    const QString importTitle = QStringLiteral("Import into \"%1\"").arg(name);
+    const XWindow window = chooseFromItemMenuEnd(
+        library, 2, [&](const XWindow& w) { return w.title == importTitle && w.width == 550; });
+    QVERIFY2(!window.id.isEmpty(), "Item > Import... opened no import window");
+    const int toolbar = window.height - 500;
+    const QRect content(0, toolbar, 550, 500);
+    // Applications, the fourth source in the toolbar.
+    const QImage opened = settledPicture(window.id);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("346"),
+                     QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
+    const QImage page = waitForPicture(
+        window.id, [&](const QImage& shot) { return shot.copy(content) != opened.copy(content); }, kAppears);
+    QVERIFY2(page.copy(content) != opened.copy(content), "the Applications page was not shown");
+    const qint64 before = peakResidentOf(pid);
+    QVERIFY(before > 0);
+
+    // Import, at the bottom right; the pointer rests on it first, so that a click the program never
+    // got leaves the page as it was and is tried again. A complete import closes the window.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
+                     QString::number(toolbar + 473)}));
+    const QImage beforeImport = settledPicture(window.id);
+    const auto importShown = [&] {
+        for (const XWindow& w : windows())
+            if (w.title == importTitle)
+                return true;
+        return false;
+    };
+    gesture(
+        window.id, [this] { return xdotool({QStringLiteral("click"), QStringLiteral("1")}); },
+        [&] {
+            return QTest::qWaitFor(
+                [&] { return !importShown() || grab(window.id).copy(content) != beforeImport.copy(content); }, kPerTry);
+        });
+    QVERIFY2(QTest::qWaitFor([&] { return !importShown(); }, kLongWork), "the import did not complete");
+
+    // Saved, the document holds both programs: the MNG's without a picture, the PNG's with it.
+    const auto savedPictures = [&] {
+        QStringList found;
+        LibraryDocument saved;
+        if (!saved.LoadFile(FolderItem(path)))
+            return found;
+        for (const auto& item : saved.xInventoryItems()) {
+            if (item->RecordType != TK3Record::KindSoftware)
+                continue;
+            const QByteArray stored = storedItemPicture(path, item->UniqueID);
+            const QImage picture = QImage::fromData(stored);
+            QString kept = QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height());
+            if (stored.isEmpty() || stored == "no picture")
+                kept = QStringLiteral("no picture");
+            else if (picture.isNull())
+                kept = QStringLiteral("%1 bytes that are no picture").arg(stored.size());
+            found.append(item->Title + QStringLiteral(": ") + kept);
+        }
+        found.sort();
+        return found;
+    };
+    const QStringList expected = {QStringLiteral("Harbor Viewer: no picture"), QStringLiteral("Quay Viewer: 16 x 16")};
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor(judgedOnChange(path, [&] { return savedPictures().size() == 2; }), kPerTry); });
+    const qint64 rise = peakResidentOf(pid) - before;
+    QVERIFY2(rise < (qint64(256) << 20),
+             qPrintable(QStringLiteral("the peak resident memory rose by %1 MB in the import").arg(rise >> 20)));
+    QCOMPARE(savedPictures(), expected);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
