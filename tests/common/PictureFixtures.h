@@ -311,17 +311,18 @@ inline QByteArray icnsOfEmptyEntries(int empty, bool inTile = false)
     return icnsBlock("icns", inTile ? icnsBlock("tile", entries) : entries);
 }
 
-// An ICNS whose header declares no more than its own 8 bytes, followed by a 'tile' container whose
-// length says 0xFFFFFFFF, holding a 16 x 16 PNG entry and that many empty entries: its reader bounds
-// no block there by the bytes, and walks every entry of the container before it reads one.
-inline QByteArray icnsPastItsDeclaredLength(int empty)
+// An ICNS whose own header declares its 8 bytes alone, followed by a variant container whose
+// length says 0xFFFFFFFF, holding a 16 x 16 PNG entry and that many entries of 8 bytes of the type:
+// past the declared length, its reader walks the container to the end of the bytes.
+inline QByteArray icnsPastItsDeclaredEnd(int entries, const char* entryType = "is32", const char* container = "tile")
 {
-    QByteArray entries = icnsBlock("ic04", encode(banded(16, 16), "png"));
-    const QByteArray none = icnsBlock("is32", QByteArray());
-    entries.reserve(entries.size() + none.size() * empty);
-    for (int i = 0; i < empty; ++i)
-        entries += none;
-    return QByteArray("icns", 4) + bigEndian(8, 4) + QByteArray("tile", 4) + bigEndian(0xFFFFFFFFu, 4) + entries;
+    QByteArray bytes = QByteArray("icns") + bigEndian(8, 4) + QByteArray(container, 4) + bigEndian(0xFFFFFFFF, 4);
+    bytes += icnsBlock("ic04", encode(banded(16, 16), "png"));
+    const QByteArray entry = icnsBlock(entryType, QByteArray());
+    bytes.reserve(bytes.size() + entry.size() * entries);
+    for (int i = 0; i < entries; ++i)
+        bytes += entry;
+    return bytes;
 }
 
 // A run-length (RLE8) BMP of the picture in the same three colours, rows from the bottom up as

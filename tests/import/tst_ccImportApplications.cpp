@@ -259,7 +259,7 @@ void tst_ccImportApplications::iconsAreReadByThePictureRules_data()
     row("an icns of one entry and 100000 empty ones by path",
         {{at("icon.icns"), PictureFixtures::icnsOfEmptyEntries(100000)}}, path("icon.icns"), none, 256, 0, 100);
     row("an icns declaring less than it holds by path",
-        {{at("icon.icns"), PictureFixtures::icnsPastItsDeclaredLength(20000)}}, path("icon.icns"), none, 256, 0, 100);
+        {{at("icon.icns"), PictureFixtures::icnsPastItsDeclaredEnd(20000)}}, path("icon.icns"), none, 256, 0, 100);
 
     // Icons taken, at their size within 32 x 32.
     row("a 16 x 16 png by path", {{at("icon.png"), png(16)}}, path("icon.png"), s16);
