@@ -94,13 +94,18 @@ void ccImportApplications::btnImportApps_Action()
 
 QImage ccImportApplications::IconImage(const QString& icon)
 {
+    return IconImage(icon, IconThemeLookup(kIconSize));
+}
+
+QImage ccImportApplications::IconImage(const QString& icon, const IconThemeLookup& themes)
+{
     // The file is found by its name alone and then read as any picture from outside: Qt's icon
     // engine would decode whatever its readers take, formats and sizes the picture rules refuse.
     QString path;
     if (QDir::isAbsolutePath(icon))
         path = icon;
     else if (!icon.isEmpty() && !icon.contains(QLatin1Char('/')))
-        path = IconThemeLookup(kIconSize).IconFile(icon);
+        path = themes.IconFile(icon);
     if (path.isEmpty())
         return {};
     const QImage picture = ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path));
@@ -112,8 +117,9 @@ void ccImportApplications::TakeOver(ThreadQOZ& thread, ImportHost* host)
 {
     auto& apps = static_cast<ThreadAppImport&>(thread);
     if (host) {
+        const IconThemeLookup themes(kIconSize);
         for (qsizetype i = 0; i < apps.xNewRecords.size() && i < apps.xIconNames.size(); ++i) {
-            const QImage picture = IconImage(apps.xIconNames.at(i));
+            const QImage picture = IconImage(apps.xIconNames.at(i), themes);
             if (!picture.isNull())
                 apps.xNewRecords.at(i)->AssignNewImage(picture);
         }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class IconThemeLookup;
 class QCheckBox;
 class ThreadAppImport;
 
@@ -41,6 +42,8 @@ public:
     // read as ExtensionGraphics::ReadPictureFileQOZ reads a file and fitted within 32 x 32 (a smaller
     // one keeps its size). Main thread only. A null image when there is none.
     static QImage IconImage(const QString& icon);
+    // The same, a theme name found by the lookup given (made once for the icons of an import).
+    static QImage IconImage(const QString& icon, const IconThemeLookup& themes);
 
     // The import thread; tests make one of their own, unset a ThreadAppImport.
     static std::function<std::unique_ptr<ThreadAppImport>()>& ThreadFactoryForTests();
