@@ -3,6 +3,7 @@
 #include "FolderItem.h"
 #include "OutsideFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
@@ -170,10 +171,15 @@ QString IconThemeLookup::IconFile(const QString& name) const
     if (!isPlainName(name))
         return QString();
     for (const QString& folder : m_folders) {
+        auto names = m_names.find(folder);
+        if (names == m_names.end()) {
+            const QStringList listed = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            names = m_names.insert(folder, QSet<QString>(listed.cbegin(), listed.cend()));
+        }
         for (const QString& extension : m_extensions) {
-            const QString path = folder + QLatin1Char('/') + name + extension;
-            if (QFileInfo(path).isFile())
-                return path;
+            const QString file = name + extension;
+            if (names->contains(file) && QFileInfo(folder + QLatin1Char('/') + file).isFile())
+                return folder + QLatin1Char('/') + file;
         }
     }
     return QString();

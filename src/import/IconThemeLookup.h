@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,4 +28,7 @@ private:
     // of the theme in each search folder.
     QStringList m_folders;
     QStringList m_extensions;
+    // The file names in each folder, listed when a name is first looked for there: the folders of
+    // a theme run into the hundreds, and an import looks for every program's icon in them.
+    mutable QHash<QString, QSet<QString>> m_names;
 };
