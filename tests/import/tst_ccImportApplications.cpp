@@ -226,7 +226,6 @@ void tst_ccImportApplications::iconsAreReadByThePictureRules_data()
     QTest::addColumn<int>("riseMB");  // when not 0, the most the peak resident memory may rise
     QTest::addColumn<int>("processorMs"); // when not 0, the most processor time the read may take
 
-    using Files = IconFiles;
     const QImage dot = PictureFixtures::banded(1, 1);
     const QByteArray mng16 = PictureFixtures::named(QStringLiteral("mng")).bytes;
     const QByteArray mngOf16000 = PictureFixtures::mngOfAJngDeclaring(16000);
@@ -237,7 +236,7 @@ void tst_ccImportApplications::iconsAreReadByThePictureRules_data()
     const QSize none;
     const QSize s16(16, 16);
     const QSize s32(32, 32);
-    const auto row = [](const char* name, const Files& files, const QString& icon, const QSize& size, int boundMB = 256,
+    const auto row = [](const char* name, const IconFiles& files, const QString& icon, const QSize& size, int boundMB = 256,
                         int riseMB = 0, int processorMs = 0, const QString& theme = QStringLiteral("hicolor")) {
         QTest::newRow(name) << files << icon << theme << size << boundMB << riseMB << processorMs;
     };
@@ -277,11 +276,10 @@ void tst_ccImportApplications::iconsAreReadByThePictureRules_data()
     row("a 32 x 32 png by theme name", {{inTheme, png(32)}}, name, s32);
     row("a png only at 48 x 48 by theme name", {{QStringLiteral("icons/hicolor/48x48/apps/harbor-viewer.png"), png(48)}},
         name, s32);
-    row("a png at 16 x 16 and at 32 x 32 by theme name",
+    row("a png at 16 x 16 listed first and at 32 x 32 by theme name",
         {{QStringLiteral("icons/hicolor/16x16/apps/harbor-viewer.png"), png(16)}, {inTheme, png(32)}}, name, s32);
     row("a 32 x 32 png by fallback folder", {{inFallback, png(32)}}, name, s32);
-    // The current theme's own icons come before those of the theme it inherits, and these before
-    // hicolor's.
+    // The themes the current one inherits are searched before hicolor.
     const QByteArray inheritsDock = "[Icon Theme]\nInherits=dock\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\n";
     const QByteArray dock = "[Icon Theme]\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\n";
     row("a png of an inherited theme before hicolor's by theme name",
