@@ -307,6 +307,20 @@ inline QByteArray icnsOfEmptyEntries(int empty, bool inTile = false)
     return icnsBlock("icns", inTile ? icnsBlock("tile", entries) : entries);
 }
 
+// An ICNS whose own header declares its 8 bytes alone, followed by a variant container whose
+// length says 0xFFFFFFFF, holding a 16 x 16 PNG entry and that many entries of 8 bytes of the type:
+// past the declared length, its reader walks the container to the end of the bytes.
+inline QByteArray icnsPastItsDeclaredEnd(int entries, const char* entryType = "is32", const char* container = "tile")
+{
+    QByteArray bytes = QByteArray("icns") + bigEndian(8, 4) + QByteArray(container, 4) + bigEndian(0xFFFFFFFF, 4);
+    bytes += icnsBlock("ic04", encode(banded(16, 16), "png"));
+    const QByteArray entry = icnsBlock(entryType, QByteArray());
+    bytes.reserve(bytes.size() + entry.size() * entries);
+    for (int i = 0; i < entries; ++i)
+        bytes += entry;
+    return bytes;
+}
+
 // A run-length (RLE8) BMP of the picture in the same three colours, rows from the bottom up as
 // such files hold them; Qt writes none.
 inline QByteArray rleBmp(const QImage& picture)
