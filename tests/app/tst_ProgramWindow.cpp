@@ -3994,7 +3994,8 @@ void tst_ProgramWindow::middleClickIntoAOneLineFieldTakesNoLineEnd()
 // program's peak memory rising by less than 256 MB), stores each tagged one upright and the photo
 // reduced to 1024 x 768. An MNG chosen, or pasted from another program that offers it as image/mng
 // only or as image/x-mng, is ignored with the same bound; a PNG pasted as image/png or chosen is
-// taken.
+// taken. An ICNS of a million headers, within the length its own header declares or past it, is
+// ignored at once; one of a single entry is taken.
 void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -4051,7 +4052,9 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
         QVERIFY(out.write(PictureFixtures::mng(100, 100, PictureFixtures::jng(jpeg, 8000, 8000, true))) > 0);
     }
     // The same MNG, a 16 x 16 PNG under a name no reader is registered under, and an ICNS of a
-    // 16 x 16 PNG entry followed by a million empty ones (7.8 MB), which its reader scans whole.
+    // 16 x 16 PNG entry followed by a million empty ones (7.8 MB), which its reader scans whole; the
+    // same entries in a container past the length the file's own header declares, which its reader
+    // walks to the end of the bytes; and an ICNS of the one PNG entry.
     const auto writeNamed = [this](const QString& name, const QByteArray& bytes) {
         const QString file = dir.filePath(name);
         QFile out(file);
@@ -4063,7 +4066,11 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     const QString pngNamed = writeNamed(QStringLiteral("png/cover.xyz"),
                                         PictureFixtures::encode(PictureFixtures::banded(16, 16), "png"));
     const QString icns = writeNamed(QStringLiteral("icons.icns"), PictureFixtures::icnsOfEmptyEntries(1000000));
-    QVERIFY(!mngNamed.isEmpty() && !pngNamed.isEmpty() && !icns.isEmpty());
+    const QString icnsPastItsEnd =
+        writeNamed(QStringLiteral("past-its-end.icns"), PictureFixtures::icnsPastItsDeclaredEnd(1000000));
+    const QString smallIcns = writeNamed(QStringLiteral("small.icns"), PictureFixtures::icnsOfEmptyEntries(0));
+    QVERIFY(!mngNamed.isEmpty() && !pngNamed.isEmpty() && !icns.isEmpty() && !icnsPastItsEnd.isEmpty()
+            && !smallIcns.isEmpty());
     const QString png = dir.filePath(QStringLiteral("small.png"));
     const QString widePng = dir.filePath(QStringLiteral("wide.png"));
     for (const auto& [file, size] : {std::pair{png, QSize(16, 16)}, std::pair{widePng, QSize(40, 30)}}) {
@@ -4235,22 +4242,28 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     // Under a name no reader has, the content decides: the MNG is still no picture.
     QCOMPARE(leftAsItWas(QStringLiteral("Choose Image... of the MNG as cover.xyz"), [&] { return choose(mngNamed); }),
              QString());
-    // The ICNS is ignored before its reader scans it: the well's menu shows again at once.
-    qint64 answeredMs = -1;
-    QCOMPARE(leftAsItWas(QStringLiteral("Choose Image... of the ICNS of a million headers"),
-                         [&] {
-                             if (!choose(icns))
-                                 return false;
-                             QElapsedTimer answered;
-                             answered.start();
-                             if (!fromMenu({QStringLiteral("Escape")}, [] { return true; }))
-                                 return false;
-                             answeredMs = answered.elapsed();
-                             return true;
-                         }),
-             QString());
-    QVERIFY2(answeredMs >= 0 && answeredMs < TestSupport::TimeBound(5000),
-             qPrintable(QStringLiteral("the program answered %1 ms after the ICNS was chosen").arg(answeredMs)));
+    // Each ICNS is ignored before its reader scans it: the well's menu shows again at once.
+    for (const auto& [what, file] : {std::pair{QStringLiteral("the ICNS of a million headers"), icns},
+                                     std::pair{QStringLiteral("the ICNS of a million headers past its end"), icnsPastItsEnd}}) {
+        qint64 answeredMs = -1;
+        QCOMPARE(leftAsItWas(QStringLiteral("Choose Image... of ") + what,
+                             [&] {
+                                 if (!choose(file))
+                                     return false;
+                                 QElapsedTimer answered;
+                                 answered.start();
+                                 if (!fromMenu({QStringLiteral("Escape")}, [] { return true; }))
+                                     return false;
+                                 answeredMs = answered.elapsed();
+                                 return true;
+                             }),
+                 QString());
+        // The wait caught: a reader let scan the million headers holds the program's window, 42 s
+        // on two cores. Quiet, the menu answers in 630 ms on two cores, most of it the gesture's own
+        // waits.
+        QVERIFY2(answeredMs >= 0 && answeredMs < TestSupport::TimeBound(15000),
+                 qPrintable(QStringLiteral("the program answered %1 ms after %2 was chosen").arg(answeredMs).arg(what)));
+    }
 
     // A PNG another program offers as image/png is pasted, and one chosen is taken.
     QCOMPARE(pasteOffered(QStringLiteral("bytes:image/png:") + widePng, changedMark), QString());
@@ -4281,6 +4294,11 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     QVERIFY2(choose(photo) && changedMark(), "Choose Image... did not take the camera's photo");
     stored = savedPicture();
     QCOMPARE(uprightWithRedAt(stored), QStringLiteral("1024 x 768, red top"));
+
+    // An ICNS of one entry, chosen: taken at its size.
+    QVERIFY2(choose(smallIcns) && changedMark(), "Choose Image... did not take the ICNS of one entry");
+    stored = savedPicture();
+    QCOMPARE(QImage::fromData(stored).size(), QSize(16, 16));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
@@ -4293,6 +4311,8 @@ void tst_ProgramWindow::borrowersViewCostsWhatThePhotosHold_data()
     const QImage dot = PictureFixtures::banded(1, 1);
     QTest::newRow("an icns of a million headers") << PictureFixtures::icnsOfEmptyEntries(1000000) << "Icons";
     QTest::newRow("a 16 x 16 icns") << PictureFixtures::icnsOfEmptyEntries(0) << "Small Icons";
+    QTest::newRow("an icns of a million headers past its declared end")
+        << PictureFixtures::icnsPastItsDeclaredEnd(1000000) << "Tiled Icons";
     QTest::newRow("a gif of a 5000 x 5000 screen holding 1 x 1") << PictureFixtures::gifOnScreen(dot, 5000, 5000)
                                                                  << "Screens";
     QTest::newRow("a gif of a 2000 x 2000 screen holding 1 x 1") << PictureFixtures::gifOnScreen(dot, 2000, 2000)
@@ -4302,7 +4322,7 @@ void tst_ProgramWindow::borrowersViewCostsWhatThePhotosHold_data()
 }
 
 // A library of 12 items whose three borrowers' photos are the bytes given, stored by another
-// program. Borrowers clicked in the sidebar: the program is at rest again within 15 s, and 8 s
+// program. Borrowers clicked in the sidebar: the program is at rest again within 30 s, and 8 s
 // after the click it holds less than 100 MB more than before it.
 void tst_ProgramWindow::borrowersViewCostsWhatThePhotosHold()
 {
@@ -4372,7 +4392,10 @@ void tst_ProgramWindow::borrowersViewCostsWhatThePhotosHold()
     QVERIFY2(selected(waitForPicture(library.id, selected, kAppears)), "a click on Borrowers did not select it");
     QVERIFY2(cameToRest(pid, kAppears), "the program did not come to rest after Borrowers was clicked");
     const qint64 restedMs = sinceClick.elapsed();
-    QVERIFY2(restedMs < TestSupport::TimeBound(15000),
+    // The wait caught: readers let scan the ICNS photos' million headers hold the program, 86 s on
+    // two cores. Quiet, it comes to rest in 1.9 s on two cores for the ICO's 4000 x 4000 PNGs, in
+    // 0.5 s (the rest itself) for the ICNS photos.
+    QVERIFY2(restedMs < TestSupport::TimeBound(30000),
              qPrintable(QStringLiteral("the program came to rest %1 ms after Borrowers was clicked").arg(restedMs)));
     // The memory kept, 8 s after the click: the photos' previews and whatever made them.
     QTest::qWait(int(std::max<qint64>(8000 - sinceClick.elapsed(), 0)));

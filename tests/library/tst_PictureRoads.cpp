@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -247,6 +248,111 @@ QSize sizeOnRoad(const QString& road, const QByteArray& bytes, const QString& pa
     return QSize(-2, -2);
 }
 
+// The type of an ICNS entry that Qt's reader warns for as it parses it: no icon's name.
+constexpr char kUnnamedEntry[] = "bad!";
+
+// The entries Qt's ICNS reader parses while the object lives, counted by the warning it gives for
+// each entry of a type it does not know. Its other warnings are dropped, and every other message
+// goes on to the handler before.
+class IcnsEntriesParsed
+{
+public:
+    IcnsEntriesParsed()
+    {
+        parsed = 0;
+        previous = qInstallMessageHandler(&IcnsEntriesParsed::handle);
+    }
+    ~IcnsEntriesParsed() { qInstallMessageHandler(previous); }
+    IcnsEntriesParsed(const IcnsEntriesParsed&) = delete;
+    IcnsEntriesParsed& operator=(const IcnsEntriesParsed&) = delete;
+    // The entries parsed since the last ask.
+    int take() { return std::exchange(parsed, 0); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.startsWith(QLatin1String("parseIconEntryInfo(): Failed, OSType doesn't match"))) {
+            ++parsed;
+            return;
+        }
+        for (const char* reader : {"parseIconEntryInfo(", "QICNSHandler::", "Scan of the icon variant container", "readMask(",
+                                   "QBuffer::seek: Invalid pos", "QIODevice::skip (QBuffer): Called with maxSize < 0"})
+            if (message.startsWith(QLatin1String(reader)))
+                return;
+        if (previous)
+            previous(type, context, message);
+    }
+    static inline int parsed = 0;
+    static inline QtMessageHandler previous = nullptr;
+};
+
+// An ICNS's own header declaring that length, then the blocks.
+QByteArray icnsDeclaring(quint32 declared, const QByteArray& blocks)
+{
+    return QByteArray("icns") + PictureFixtures::bigEndian(declared, 4) + blocks;
+}
+
+// A block header of that type and length, whatever the bytes after it.
+QByteArray icnsHeader(const char* type, quint32 length)
+{
+    return QByteArray(type, 4) + PictureFixtures::bigEndian(length, 4);
+}
+
+// That many entries of 8 bytes that the reader warns for.
+QByteArray unnamedEntries(int count)
+{
+    return icnsHeader(kUnnamedEntry, 8).repeated(count);
+}
+
+// An ICNS of random blocks, of the five icon variant containers, a table of contents, 'icnV',
+// 'icns', 'clut' and entries of the type the reader warns for. A length is exact, 0, under a
+// header, a few bytes off or 0xFFFFFFFF; a container or table holds up to 400 entries, now and then
+// with 1 to 7 stray bytes after them; the file's own header declares 8, 16, any length up to the
+// bytes' own, or theirs.
+QByteArray randomIcns(QRandomGenerator& random)
+{
+    static const char* const types[] = {"tile", "over", "open", "drop", "odrp", "TOC ", "icnV", "icns", "clut", kUnnamedEntry};
+    const auto lengthOf = [&](qsizetype exact) -> quint32 {
+        switch (random.bounded(10)) {
+        case 0:
+            return 0;
+        case 1:
+            return 1 + random.bounded(7);
+        case 2:
+            return quint32(std::max<qsizetype>(exact + random.bounded(-4, 5), 0));
+        case 3:
+            return 0xFFFFFFFF;
+        default:
+            return quint32(exact);
+        }
+    };
+    QByteArray blocks;
+    for (int i = 0, count = 1 + random.bounded(5); i < count; ++i) {
+        const char* type = types[random.bounded(int(std::size(types)))];
+        const QByteArray name(type, 4);
+        QByteArray data;
+        if (name == "tile" || name == "over" || name == "open" || name == "drop" || name == "odrp" || name == "TOC ") {
+            data = unnamedEntries(random.bounded(401));
+            if (random.bounded(4) == 0)
+                data += QByteArray(1 + random.bounded(7), 'x');
+        } else {
+            data = QByteArray(name == "icnV" ? 4 : random.bounded(17), 'x');
+        }
+        blocks += icnsHeader(type, lengthOf(8 + data.size())) + data;
+    }
+    const quint32 size = quint32(8 + blocks.size());
+    switch (random.bounded(4)) {
+    case 0:
+        return icnsDeclaring(8, blocks);
+    case 1:
+        return icnsDeclaring(16, blocks);
+    case 2:
+        return icnsDeclaring(random.bounded(size + 1), blocks);
+    default:
+        return icnsDeclaring(size, blocks);
+    }
+}
+
 } // namespace
 
 class tst_PictureRoads : public QObject
@@ -269,6 +375,7 @@ private slots:
     void everyPictureCostsWhatItsBytesHold_data();
     void everyPictureCostsWhatItsBytesHold();
     void theHeaderRoadGivesTheSizeTheDecoderBuilds();
+    void icnsWalkBoundsWhatTheReaderParses();
 
 private:
     QList<Fixture> fixtures;
@@ -1102,6 +1209,7 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
     // On the import roads: 1, the cover keeps the bytes themselves; 0, a reduced copy; -1, not looked at.
     QTest::addColumn<int>("keeps");
     QTest::addColumn<int>("boundMB"); // the memory the road may take beyond this process's
+    QTest::addColumn<int>("parsedMost"); // the ICNS entries the road may let its reader parse
 
     using PictureFixtures::bigEndian;
     using PictureFixtures::cutInsideFirstScanHeader;
@@ -1131,7 +1239,7 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
     const QStringList roads = {"file",   "bytes",        "import bytes", "import cover",
                                "stored", "stored whole", "header size",  "header only"};
     struct Bytes {
-        const char* row;
+        QByteArray row;
         QByteArray bytes;
         QSize taken;  // from a file, bytes or a store's cover
         QSize stored; // stored, decoded whole; the stored road at 128 x 128 gives that when valid
@@ -1142,6 +1250,7 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
         bool headerTells = true;
         int keeps = -1;
         int boundMB = 256;
+        int parsedMost = 256;
     };
     const QSize none;
     const QSize s16(16, 16);
@@ -1201,6 +1310,12 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
         {"an icns of 257 headers", icnsOfEmptyEntries(256), none, none, none},
         {"an icns of 256 headers", icnsOfEmptyEntries(255), s16, s16, s16, false, {}, false},
         {"an icns of one entry", icnsOfEmptyEntries(0), s16, s16, s16, false, {}, false},
+        // Past the length its own header declares, Qt's reader hardly checks a length; a few
+        // blocks there are read.
+        {"an icns declaring 8 then a tile ending within the bytes of 8 entries",
+         icnsDeclaring(8, PictureFixtures::icnsBlock("tile", PictureFixtures::icnsBlock("ic04", PictureFixtures::encode(small, "png"))
+                                                                  + unnamedEntries(8))),
+         s16, s16, s16, false, {}, false},
         // A GIF is built as large as its logical screen, whatever its first frame covers; a cover
         // larger than an item keeps is reduced on both import roads.
         {"a gif of a 5000 x 5000 screen holding 1 x 1", gifOnScreen(dot, 5000, 5000), {5000, 5000}, {5000, 5000},
@@ -1245,6 +1360,36 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
          {"header size", "header only"}, true, -1, 16},
     };
 
+    // Layouts whose reader parses 20000 entries or more that the walk of the headers does not come
+    // to: none is a picture, and each is refused before a reader is made.
+    const QByteArray pngEntry = PictureFixtures::icnsBlock("ic04", PictureFixtures::encode(small, "png"));
+    const auto noneParsed = [&](const QByteArray& row, const QByteArray& bytes) {
+        Bytes b{row, bytes, none, none, none, false, {}, false};
+        b.parsedMost = 0;
+        return b;
+    };
+    for (const char* container : {"tile", "over", "open", "drop", "odrp"})
+        table.append(noneParsed(QByteArray("an icns declaring 8 then a '") + container + "' of 20000 entries past its end",
+                                PictureFixtures::icnsPastItsDeclaredEnd(20000, kUnnamedEntry, container)));
+    for (const char* block : {"TOC ", "tile"})
+        for (const quint32 length : {0, 3})
+            table.append(noneParsed(QByteArray("an icns declaring 8 then a '") + block + "' of length " +
+                                        QByteArray::number(length) + " and 20000 entries",
+                                    icnsDeclaring(8, icnsHeader(block, length) + unnamedEntries(20000))));
+    table.append(noneParsed("an icns declaring 16 after an 'icnV' then a 'tile' of 20000 entries past its end",
+                            icnsDeclaring(16, icnsHeader("icnV", 8) + icnsHeader("tile", 0xFFFFFFFF) + pngEntry +
+                                                  unnamedEntries(20000))));
+    {
+        // A table of length 12 holds no whole entry: read from its end, the chain is one block of
+        // the rest; read from its data, where the reader goes on, 20002 entries of 8 bytes.
+        const quint32 size = 16 + 8 * 20002;
+        const QByteArray blocks = icnsHeader("TOC ", 12) + QByteArray(kUnnamedEntry, 4) + PictureFixtures::bigEndian(8, 4) +
+                                  PictureFixtures::bigEndian(size - 20, 4) + PictureFixtures::bigEndian(8, 4) +
+                                  unnamedEntries(20000);
+        table.append(noneParsed("an icns of a 'TOC ' of length 12 whose chain read from its data is 20002 entries",
+                                icnsDeclaring(size, blocks)));
+    }
+
     for (const Bytes& b : table) {
         QVERIFY(!b.bytes.isEmpty());
         for (const QString& road : b.roads.isEmpty() ? roads : b.roads) {
@@ -1261,7 +1406,7 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
                 size = b.headerTells ? b.header : none;
             QTest::newRow(qPrintable(QString::fromLatin1(b.row) + QStringLiteral(" / ") + road))
                 << b.bytes << road << size << b.lowLimit << (road.startsWith(QLatin1String("import")) ? b.keeps : -1)
-                << b.boundMB;
+                << b.boundMB << b.parsedMost;
         }
     }
 }
@@ -1277,13 +1422,18 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold()
     QFETCH(bool, lowLimit);
     QFETCH(int, keeps);
     QFETCH(int, boundMB);
+    QFETCH(int, parsedMost);
     QVERIFY(withinBound(
         bytes, lowLimit,
         [&](const QString& path) {
             // The cover the road made, judged by its size and then by what it keeps.
             TK3Record cover(TK3Record::KindBook);
             bool assigned = false;
+            IcnsEntriesParsed parsed;
             QCOMPARE(sizeOnRoad(road, bytes, path, &cover, &assigned), size);
+            const int entries = parsed.take();
+            QVERIFY2(entries <= parsedMost,
+                     qPrintable(QStringLiteral("the road let an icns's reader parse %1 entries").arg(entries)));
             if (keeps < 0)
                 return;
             QVERIFY(assigned);
@@ -1350,6 +1500,49 @@ void tst_PictureRoads::theHeaderRoadGivesTheSizeTheDecoderBuilds()
         QCOMPARE(kept, ExtensionGraphics::FittedSizeQOZ(decoded.size(), 1024, 1024));
         QCOMPARE(fromBytes.ProductImage.hasSourceBytes(), fromFile.ProductImage.hasSourceBytes());
     }
+}
+
+// ICNS layouts drawn from fixed seeds, with Qt's own reader as the judge: for none of them does the
+// bytes road or the header road let the reader parse more than 256 entries, while a reader made
+// on the bytes alone parses more for some of them.
+void tst_PictureRoads::icnsWalkBoundsWhatTheReaderParses()
+{
+    // Enough layouts that a few dozen hold more than the bound and several pass a walk that misses
+    // one of the reader's roads; few enough to take about a second.
+    constexpr int kLayouts = 300;
+    constexpr int kMost = 256;
+    IcnsEntriesParsed parsed;
+    QStringList unbounded;
+    int overAlone = 0;
+    for (quint32 seed = 1; seed <= kLayouts; ++seed) {
+        QRandomGenerator random(seed);
+        const QByteArray bytes = randomIcns(random);
+        {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QImageReader(&buffer).read();
+        }
+        const int alone = parsed.take();
+        overAlone += alone > kMost;
+        ExtensionGraphics::ReadPictureBytesQOZ(bytes);
+        const int onBytes = parsed.take();
+        ExtensionGraphics::PictureHeaderSizeQOZ(bytes, true);
+        const int onHeader = parsed.take();
+        if (onBytes > kMost || onHeader > kMost)
+            unbounded.append(QStringLiteral("seed %1 (%2 bytes declaring %3): %4 on the bytes road, %5 on the header road")
+                                 .arg(seed)
+                                 .arg(bytes.size())
+                                 .arg(PictureFixtures::bigEndianAt(bytes, 4) << 16 | PictureFixtures::bigEndianAt(bytes, 6))
+                                 .arg(onBytes)
+                                 .arg(onHeader));
+    }
+    QVERIFY2(unbounded.isEmpty(), qPrintable(QStringLiteral("%1 of %2 layouts let the reader parse more than %3 entries: ")
+                                                 .arg(unbounded.size())
+                                                 .arg(kLayouts)
+                                                 .arg(kMost)
+                                             + unbounded.mid(0, 5).join(QStringLiteral("; "))));
+    QVERIFY2(overAlone > 0, "no layout holds more entries than the bound lets through");
 }
 
 QTEST_MAIN(tst_PictureRoads)

@@ -393,16 +393,30 @@ quint32 bigEndian(QByteArrayView data, qsizetype at)
 // many cost it under 10 ms.
 constexpr qint64 kMostIcnsHeaders = 256;
 
-// Whether the bytes are an ICNS holding more block headers than the reader is let scan: each block
-// after the file's own header, each block inside an icon variant container, each entry of a table
-// of contents. The chain of blocks ends at the end of the bytes, or at a length under a header's or
-// past the end, where the reader stops as well. The walk itself stops as soon as the count is over.
+// Whether the bytes are an ICNS that is no picture here: one whose own header declares a length
+// under a header's or past the bytes, which the reader refuses too, or one holding more block
+// headers than the reader is let scan. Counted are each block of the top-level chain, each block
+// inside an icon variant container and each entry of a table of contents. The reader bounds the
+// top-level chain by the declared length, so the chain ends there, or at a length under a header's
+// or past it, where the reader stops as well. Past the declared length the reader hardly checks a
+// length and walks a container to the end of the bytes; after a table of contents that holds no
+// whole number of entries it goes on from its last whole entry, off the chain walked here. From
+// either point the bytes left count one header for every 8 of them: the reader reads its headers
+// in order through the bytes, so it parses no more than that. The walk stops as soon as the count
+// is over.
 bool icnsHoldsTooManyHeaders(QByteArrayView data)
 {
     constexpr qsizetype kHeader = 8;
     if (!data.startsWith("icns"))
         return false;
+    if (data.size() < kHeader)
+        return true;
+    const qint64 declared = bigEndian(data, 4);
+    if (declared < kHeader || declared > data.size())
+        return true;
     qint64 count = 0;
+    // Where the bytes left to the end stop being walked and are counted by their size.
+    qsizetype counted = qsizetype(declared);
     // Walks the chain of blocks from at to end; false once the count is over.
     const auto walk = [&](qsizetype at, qsizetype end, bool top, const auto& self) -> bool {
         while (end - at >= kHeader) {
@@ -411,6 +425,10 @@ bool icnsHoldsTooManyHeaders(QByteArrayView data)
             if (++count > kMostIcnsHeaders)
                 return false;
             if (top && type == "TOC ") {
+                if (length >= kHeader && (length - kHeader) % kHeader != 0) {
+                    counted = at + kHeader;
+                    return true;
+                }
                 // The reader takes the entries the table's length declares, whether or not the
                 // bytes hold them.
                 count += std::max<qint64>(length / kHeader - 1, 0);
@@ -429,7 +447,10 @@ bool icnsHoldsTooManyHeaders(QByteArrayView data)
         }
         return true;
     };
-    return !walk(kHeader, data.size(), true, walk);
+    if (!walk(kHeader, qsizetype(declared), true, walk))
+        return true;
+    count += (data.size() - counted + kHeader - 1) / kHeader;
+    return count > kMostIcnsHeaders;
 }
 
 // The readers whose header tells the size of the picture their decoder builds. Others answer a
