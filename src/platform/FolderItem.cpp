@@ -1,4 +1,5 @@
 #include "FolderItem.h"
+#include "SystemPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -255,7 +256,10 @@ FolderItem::FolderItem(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         return;
-    m_path = QDir::cleanPath(QDir(path).absolutePath());
+    // A ".." after a linked folder goes up from where the link leads, as the system goes; the
+    // tidying below would go up from the link itself. Most paths have none and skip the walk.
+    const QString reached = path.contains(QLatin1String("..")) ? SystemPath::Resolved(path) : path;
+    m_path = QDir::cleanPath(QDir(reached).absolutePath());
 }
 
 FolderItem FolderItem::fromNativePath(const QString& nativePath)
@@ -479,7 +483,7 @@ FolderItem FolderItem::resolved() const
 {
     if (!isSymLink())
         return *this;
-    const QString target = QFileInfo(m_path).symLinkTarget();
+    const QString target = SystemPath::LinkTarget(m_path);
     return target.isEmpty() ? *this : FolderItem(target);
 }
 
@@ -790,8 +794,10 @@ FolderItem FolderItem::finalTarget() const
     // The system's own limit on links followed in one path.
     for (int hop = 0; hop < 40 && item.isSymLink(); ++hop) {
         const FolderItem next = item.resolved();
+        // A link that cannot be read, or whose text reaches nothing, is no way on: as with a
+        // loop, only the link itself may be written.
         if (next == item)
-            return item;
+            return *this;
         item = next;
     }
     return item.isSymLink() ? *this : item;
