@@ -250,6 +250,17 @@ qint64 removeTree(const FolderItem& item)
     return item.remove();
 }
 
+// Whether the text holds "..": a look for each '.' (a vector search) costs far less than a
+// search for the pair, and a name holds few dots.
+bool mayClimb(const QString& path)
+{
+    for (qsizetype at = path.indexOf(QLatin1Char('.')); at >= 0 && at + 1 < path.size(); at = path.indexOf(QLatin1Char('.'), at + 1)) {
+        if (path.at(at + 1) == QLatin1Char('.'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 FolderItem::FolderItem(const QString& path)
@@ -258,7 +269,7 @@ FolderItem::FolderItem(const QString& path)
         return;
     // A ".." after a linked folder goes up from where the link leads, as the system goes; the
     // tidying below would go up from the link itself. Most paths have none and skip the walk.
-    const QString reached = path.contains(QLatin1String("..")) ? SystemPath::Resolved(path) : path;
+    const QString reached = mayClimb(path) ? SystemPath::Resolved(path) : path;
     m_path = QDir::cleanPath(QDir(reached).absolutePath());
 }
 
