@@ -477,7 +477,8 @@ QString urlWithAbsolutePath(const QString& url)
     if (pairStart < 0)
         return url;
     const QString name = url.mid(pairStart, url.indexOf(QLatin1Char('='), pairStart) - pairStart);
-    const QString value = QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(SystemPath::Resolved(path)).absoluteFilePath(), "/"));
+    const QString value = QString::fromLatin1(
+        QUrl::toPercentEncoding(QFileInfo(SystemPath::Resolved(path)).absoluteFilePath(), "/"));
     return url.left(pairStart) + name + QLatin1Char('=') + value + url.mid(pairEnd);
 }
 

@@ -254,7 +254,8 @@ qint64 removeTree(const FolderItem& item)
 // search for the pair, and a name holds few dots.
 bool mayClimb(const QString& path)
 {
-    for (qsizetype at = path.indexOf(QLatin1Char('.')); at >= 0 && at + 1 < path.size(); at = path.indexOf(QLatin1Char('.'), at + 1)) {
+    for (qsizetype at = path.indexOf(QLatin1Char('.')); at >= 0 && at + 1 < path.size();
+         at = path.indexOf(QLatin1Char('.'), at + 1)) {
         if (path.at(at + 1) == QLatin1Char('.'))
             return true;
     }

@@ -98,7 +98,8 @@ QString LinkTarget(const QString& link)
     const QString target = linkTarget(link);
     if (target.isEmpty() || target.contains(QChar(0)))
         return {};
-    const QString joined = target.startsWith(QLatin1Char('/')) ? target : above(link) + QLatin1Char('/') + target;
+    const QString joined
+        = target.startsWith(QLatin1Char('/')) ? target : above(link) + QLatin1Char('/') + target;
     const QString resolved = Resolved(joined);
     // Resolved gives back what the system cannot walk as it was, ".." still in it.
     return hasParentStep(resolved) ? QString() : resolved;
