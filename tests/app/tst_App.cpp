@@ -3632,13 +3632,15 @@ void tst_App::aNameOpensAndSavesTheFileTheSystemNames()
         finishStartup();
     } else {
         finishStartup();
-        if (road == QLatin1String("a hand-over"))
+        if (road == QLatin1String("a hand-over")) {
             QVERIFY(app->AcceptHandedOverRequests(requests));
-        else if (road == QLatin1String("Open Recent"))
-            recentEntry(QFileInfo(file).fileName())->trigger();
-        else if (road == QLatin1String("File > Open"))
+        } else if (road == QLatin1String("Open Recent")) {
+            MenuItem_Recent* entry = recentEntry(QFileInfo(file).fileName());
+            QVERIFY(entry);
+            entry->trigger();
+        } else if (road == QLatin1String("File > Open")) {
             QVERIFY(app->_FileOpen_Action());
-        else if (saveAs) {
+        } else if (saveAs) {
             window = libraryWithItems({QStringLiteral("Own")});
             window->_FileSaveAs_Action();
         }
