@@ -23,6 +23,7 @@
 #include "PageSetupQOZ.h"
 #include "SmartFolderItemQOZ.h"
 #include "Startup.h"
+#include "SystemPath.h"
 #include "TK3Collection.h"
 #include "TK3CollectionCondition.h"
 #include "TK3Record.h"
@@ -419,7 +420,9 @@ bool isURLCommand(const QString& argument)
 QString documentPath(const QString& argument)
 {
     const QString path = argument.startsWith(QLatin1String("file://")) ? QUrl(argument).toLocalFile() : argument;
-    return QFileInfo(path).absoluteFilePath();
+    // Made absolute as the system reads it (a ".." after a linked folder goes up from where the
+    // link leads): the program that takes the start may run in another folder.
+    return QFileInfo(SystemPath::Resolved(path)).absoluteFilePath();
 }
 
 // Whether a file reference's text is a plain path relative to the working folder. The reader of
@@ -474,7 +477,8 @@ QString urlWithAbsolutePath(const QString& url)
     if (pairStart < 0)
         return url;
     const QString name = url.mid(pairStart, url.indexOf(QLatin1Char('='), pairStart) - pairStart);
-    const QString value = QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"));
+    const QString value = QString::fromLatin1(
+        QUrl::toPercentEncoding(QFileInfo(SystemPath::Resolved(path)).absoluteFilePath(), "/"));
     return url.left(pairStart) + name + QLatin1Char('=') + value + url.mid(pairEnd);
 }
 

@@ -1,4 +1,5 @@
 #include "FolderItem.h"
+#include "SystemPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -249,13 +250,28 @@ qint64 removeTree(const FolderItem& item)
     return item.remove();
 }
 
+// Whether the text holds "..": a look for each '.' (a vector search) costs far less than a
+// search for the pair, and a name holds few dots.
+bool mayClimb(const QString& path)
+{
+    for (qsizetype at = path.indexOf(QLatin1Char('.')); at >= 0 && at + 1 < path.size();
+         at = path.indexOf(QLatin1Char('.'), at + 1)) {
+        if (path.at(at + 1) == QLatin1Char('.'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 FolderItem::FolderItem(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         return;
-    m_path = QDir::cleanPath(QDir(path).absolutePath());
+    // A ".." after a linked folder goes up from where the link leads, as the system goes; the
+    // tidying below would go up from the link itself. Most paths have none and skip the walk.
+    const QString reached = mayClimb(path) ? SystemPath::Resolved(path) : path;
+    m_path = QDir::cleanPath(QDir(reached).absolutePath());
 }
 
 FolderItem FolderItem::fromNativePath(const QString& nativePath)
@@ -479,7 +495,7 @@ FolderItem FolderItem::resolved() const
 {
     if (!isSymLink())
         return *this;
-    const QString target = QFileInfo(m_path).symLinkTarget();
+    const QString target = SystemPath::LinkTarget(m_path);
     return target.isEmpty() ? *this : FolderItem(target);
 }
 
@@ -790,8 +806,10 @@ FolderItem FolderItem::finalTarget() const
     // The system's own limit on links followed in one path.
     for (int hop = 0; hop < 40 && item.isSymLink(); ++hop) {
         const FolderItem next = item.resolved();
+        // A link that cannot be read, or whose text reaches nothing, is no way on: as with a
+        // loop, only the link itself may be written.
         if (next == item)
-            return item;
+            return *this;
         item = next;
     }
     return item.isSymLink() ? *this : item;

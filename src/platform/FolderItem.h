@@ -88,7 +88,8 @@ public:
     // Every entry of the folder, hidden ones included, in the order the platform lists them.
     // With resolveAliases, symbolic links are replaced by their targets.
     QList<FolderItem> children(bool resolveAliases = false) const;
-    // The target of a symbolic link (one level); the item itself when it is no link.
+    // The file a symbolic link leads to (one level), as the system reaches it; the item itself
+    // when it is no link, when the link cannot be read, and when its text reaches nothing.
     FolderItem resolved() const;
     // The absolute path with every symbolic link of the folders above resolved and "." and ".."
     // removed; the last component is kept as it stands, so a link and its target differ.
@@ -140,7 +141,8 @@ public:
 
     // ---- documents: one file, however it is reached ----
     // The file a chain of symbolic links ends at (the item itself when it is no link). A link
-    // that points nowhere gives the path it points at; a loop gives the item itself.
+    // that points nowhere gives the path it points at; a loop, or a link whose text the system
+    // cannot walk, gives the item itself.
     FolderItem finalTarget() const;
     // The path with every symbolic link resolved, the last component included; for an item that
     // does not exist, the canonical folder and the name.

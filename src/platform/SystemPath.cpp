@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #ifdef Q_OS_UNIX
@@ -88,6 +89,22 @@ QString Resolved(const QString& path)
     return walked.isEmpty() ? QStringLiteral("/") : walked;
 #else
     return path;
+#endif
+}
+
+QString LinkTarget(const QString& link)
+{
+#ifdef Q_OS_UNIX
+    const QString target = linkTarget(link);
+    if (target.isEmpty() || target.contains(QChar(0)))
+        return {};
+    const QString joined
+        = target.startsWith(QLatin1Char('/')) ? target : above(link) + QLatin1Char('/') + target;
+    const QString resolved = Resolved(joined);
+    // Resolved gives back what the system cannot walk as it was, ".." still in it.
+    return hasParentStep(resolved) ? QString() : resolved;
+#else
+    return QFileInfo(link).symLinkTarget();
 #endif
 }
 

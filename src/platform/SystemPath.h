@@ -19,4 +19,10 @@ namespace SystemPath {
 // it was.
 QString Resolved(const QString& path);
 
+// The file the system reaches by a symbolic link: the link's own text, read against the link's
+// folder when relative (joined, not tidied), then resolved as above. Empty when the link cannot
+// be read, and when the system reaches nothing by the text (a ".." after a missing folder or a
+// file): taking the tidied text instead would name another file.
+QString LinkTarget(const QString& link);
+
 } // namespace SystemPath

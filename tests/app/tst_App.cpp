@@ -115,6 +115,14 @@ public:
     }
 };
 
+// A symbolic link's own text, as stored.
+QByteArray linkTextOf(const QString& link)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), text, sizeof text);
+    return length < 0 ? QByteArray() : QByteArray(text, int(length));
+}
+
 // An empty library document written by the document code.
 bool makeDocument(const QString& path)
 {
@@ -274,6 +282,8 @@ private slots:
     void writesNeverReplaceAnOpenLibrary_data();
     void writesNeverReplaceAnOpenLibrary();
     void aWorkingCopyPastTheTemporaryFoldersCleanersAgeIsSavedWhole();
+    void aNameOpensAndSavesTheFileTheSystemNames_data();
+    void aNameOpensAndSavesTheFileTheSystemNames();
 
 public:
     // The address "Quit && Install" hands to the system to open.
@@ -3519,6 +3529,158 @@ void tst_App::aWorkingCopyPastTheTemporaryFoldersCleanersAgeIsSavedWhole()
     }
     window->SetContentsChanged(false);
     window->close();
+}
+
+void tst_App::aNameOpensAndSavesTheFileTheSystemNames_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("name");    // read from the start's folder t; '@' is t's absolute path
+    QTest::addColumn<QString>("reached"); // the library read and written; empty: none
+    QTest::addColumn<QString>("file");    // the window's file, as its title and Open Recent name it
+    const QString far = QStringLiteral("far/lib.tk3");
+    const QString near = QStringLiteral("lib.tk3");
+    for (const char* road : {"a start", "a hand-over", "a URL command", "Open Recent"}) {
+        QTest::addRow("%s, .. after a linked folder", road) << road << "lnk/../lib.tk3" << far << far;
+        QTest::addRow("%s, .. after a real folder", road) << road << "sub/../lib.tk3" << near << near;
+        QTest::addRow("%s, no .., through a linked folder", road) << road << "lnk/x.tk3" << "far/in/x.tk3" << "lnk/x.tk3";
+    }
+    for (const char* road : {"a start's file URL", "a URL command", "a URL command's file URL"})
+        QTest::addRow("%s, absolute, .. after a linked folder", road) << road << "@/lnk/../lib.tk3" << far << far;
+    QTest::newRow("a start, .. after a missing folder") << "a start" << "none/../lib.tk3" << near << near;
+    for (const char* road : {"a start", "File > Open", "Save As"}) {
+        QTest::addRow("%s, link, .. after a linked folder", road) << road << "in-link.tk3" << far << "in-link.tk3";
+        QTest::addRow("%s, link, absolute, .. after a linked folder", road) << road << "abs.tk3" << far << "abs.tk3";
+        QTest::addRow("%s, link, ../ reached through a linked folder", road) << road << "lnk/up.tk3" << far << "lnk/up.tk3";
+        QTest::addRow("%s, link, .. after a real folder", road) << road << "sub-link.tk3" << near << "sub-link.tk3";
+        QTest::addRow("%s, chain of two", road) << road << "sub/chain.tk3" << near << "sub/chain.tk3";
+    }
+    QTest::newRow("Save As, link, .. after a missing folder") << "Save As" << "miss.tk3" << "" << "";
+    QTest::newRow("Save As, .. after a linked folder, a new name") << "Save As" << "lnk/../new.tk3" << "far/new.tk3" << "far/new.tk3";
+}
+
+// By every road that takes a name, the window shows and saves the library the system names by it:
+// a ".." after a linked folder, in the name or in a link's target, goes up from where the link
+// leads. The other library keeps its file and items, the window keeps the name the user gave
+// (a link stays the window's file), and a name the system reaches by its text keeps that text.
+void tst_App::aNameOpensAndSavesTheFileTheSystemNames()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, name);
+    QFETCH(QString, reached);
+    QFETCH(QString, file);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString t = QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/t");
+    const auto at = [&t](const QString& relative) { return t + QLatin1Char('/') + relative; };
+    for (const char* folder : {"far/in", "sub", "../elsewhere"})
+        QVERIFY(QDir().mkpath(at(QLatin1String(folder))));
+    QStringList titles;
+    for (int i = 1; i <= 12; ++i)
+        titles << QStringLiteral("Far %1").arg(i);
+    const QHash<QString, int> counts{{QStringLiteral("far/lib.tk3"), 12}, {QStringLiteral("lib.tk3"), 5}, {QStringLiteral("far/in/x.tk3"), 3}};
+    QVERIFY(QFile::copy(libraryTemplate(QStringLiteral("twelve.tk3"), titles), at(QStringLiteral("far/lib.tk3"))));
+    QVERIFY(QFile::copy(libraryTemplate(QStringLiteral("five.tk3"), titles.mid(0, 5)), at(QStringLiteral("lib.tk3"))));
+    QVERIFY(QFile::copy(libraryTemplate(QStringLiteral("three.tk3"), titles.mid(0, 3)), at(QStringLiteral("far/in/x.tk3"))));
+    const QList<QPair<QString, QString>> links{
+        {"lnk", "far/in"},
+        {"in-link.tk3", "lnk/../lib.tk3"},
+        {"abs.tk3", at("lnk/../lib.tk3")},
+        {"far/in/up.tk3", "../lib.tk3"},
+        {"sub-link.tk3", "sub/../lib.tk3"},
+        {"sub/up.tk3", "../lib.tk3"},
+        {"sub/chain.tk3", "up.tk3"},
+        {"miss.tk3", "missing/../lib.tk3"},
+    };
+    for (const auto& [link, target] : links)
+        QVERIFY(QFile::link(target, at(link)));
+    const auto fileOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qMakePair(st.st_dev, st.st_ino) : qMakePair(dev_t(0), ino_t(0));
+    };
+    QHash<QString, QPair<dev_t, ino_t>> before;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        before.insert(it.key(), fileOf(at(it.key())));
+    name.replace(QLatin1Char('@'), t);
+    app->RecentFiles().RecentFiles.clear();
+
+    // The name is read in the start's folder; the program that opens it runs in another.
+    const QString previous = QDir::currentPath();
+    const auto back = qScopeGuard([previous] { QDir::setCurrent(previous); });
+    QVERIFY(QDir::setCurrent(t));
+    const QString open = QStringLiteral("stackhaven://command=opendatabasefrompath&path=");
+    QString argument = name;
+    if (road == QLatin1String("a start's file URL"))
+        argument = QStringLiteral("file://") + name;
+    else if (road == QLatin1String("a URL command"))
+        argument = open + QString::fromLatin1(QUrl::toPercentEncoding(name, "/"));
+    else if (road == QLatin1String("a URL command's file URL"))
+        argument = open + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("file://") + name, "/"));
+    const QStringList requests = App::CommandLineRequests({argument});
+    if (road == QLatin1String("Open Recent"))
+        app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(name)));
+    const FolderItem chosen(name);
+    QVERIFY(QDir::setCurrent(at(QStringLiteral("../elsewhere"))));
+
+    auto dialogs = std::make_shared<PickingPresenter>();
+    dialogs->answer = chosen;
+    const std::shared_ptr<FileDialogPresenter> previousDialogs = FileDialogPresenter::install(dialogs);
+    const auto restoreDialogs = qScopeGuard([&] { FileDialogPresenter::install(previousDialogs); });
+    wndLibrary* window = nullptr;
+    const bool saveAs = road == QLatin1String("Save As");
+    if (road == QLatin1String("a start") || road.startsWith(QLatin1String("a start's")) || road.startsWith(QLatin1String("a URL"))) {
+        app->HandleCommandLine(requests);
+        finishStartup();
+    } else {
+        finishStartup();
+        if (road == QLatin1String("a hand-over")) {
+            QVERIFY(app->AcceptHandedOverRequests(requests));
+        } else if (road == QLatin1String("Open Recent")) {
+            MenuItem_Recent* entry = recentEntry(QFileInfo(file).fileName());
+            QVERIFY(entry);
+            entry->trigger();
+        } else if (road == QLatin1String("File > Open")) {
+            QVERIFY(app->_FileOpen_Action());
+        } else if (saveAs) {
+            window = libraryWithItems({QStringLiteral("Own")});
+            window->_FileSaveAs_Action();
+        }
+    }
+    if (reached.isEmpty()) {
+        // Nothing is written: the save is refused.
+        QVERIFY(!messages.isEmpty());
+        QVERIFY(window->GetWindowFileQOZ().isNull());
+    } else {
+        if (!saveAs) {
+            QTRY_COMPARE_WITH_TIMEOUT(libraryWindows().size(), 1, 15000);
+            window = libraryWindows().first();
+            QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && !window->tmrFullyLoaded->isActive(), 15000);
+            QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline));
+            QCOMPARE(titlesOf(window).size(), counts.value(reached));
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = QStringLiteral("Own");
+            item->UniqueID = window->Document().GenerateNewUIDItem();
+            window->Document().AddItem(item);
+            QVERIFY(window->_FileSave_Action());
+        }
+        QCOMPARE(window->GetWindowFileQOZ().path(), at(file));
+        QCOMPARE(window->windowTitle(), QFileInfo(file).fileName());
+        QCOMPARE(app->RecentFiles().RecentFiles.first()->GetFile().path(), at(file));
+        QCOMPARE(app->LibraryWindowForFile(FolderItem(at(reached))), window);
+        const QStringList saved = savedTitles(at(reached));
+        QCOMPARE(saved.size(), saveAs ? 1 : counts.value(reached) + 1);
+        QVERIFY(saved.contains(QStringLiteral("Own")));
+    }
+    // Every link stays a link with its own text.
+    for (const auto& [link, target] : links) {
+        QVERIFY(QFileInfo(at(link)).isSymLink());
+        QCOMPARE(QFile::encodeName(target), linkTextOf(at(link)));
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.key() == reached)
+            continue;
+        QCOMPARE(fileOf(at(it.key())), before.value(it.key()));
+        QCOMPARE(savedTitles(at(it.key())).size(), it.value());
+    }
 }
 
 QTEST_MAIN(tst_App)

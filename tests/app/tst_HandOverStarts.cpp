@@ -81,6 +81,8 @@ private slots:
     void aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocuments();
     void aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt_data();
     void aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt();
+    void aStartThroughALinkedFolderAndDotDotFindsTheWindowOfItsFile_data();
+    void aStartThroughALinkedFolderAndDotDotFindsTheWindowOfItsFile();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -1697,4 +1699,43 @@ void tst_HandOverStarts::aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt()
     QFile file(doc2);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), doc2Bytes);
+}
+
+void tst_HandOverStarts::aStartThroughALinkedFolderAndDotDotFindsTheWindowOfItsFile_data()
+{
+    QTest::addColumn<QString>("name"); // as the start in t gives it; '@' is t's path
+    QTest::newRow("relative path") << "lnk/../lib.tk3";
+    QTest::newRow("absolute path") << "@/lnk/../lib.tk3";
+    QTest::newRow("file URL") << "file://@/lnk/../lib.tk3";
+    QTest::newRow("a link whose target has ..") << "in-link.tk3";
+}
+
+// A program shows t/far/lib.tk3. A start in t, in another folder than the program's, names it
+// through the linked folder lnk -> far/in and "..": it is handed over, and the program brings its
+// window to the front rather than opening t/lib.tk3, the name tidied by text, beside it.
+void tst_HandOverStarts::aStartThroughALinkedFolderAndDotDotFindsTheWindowOfItsFile()
+{
+    QFETCH(QString, name);
+    const QString t = dir.filePath(QStringLiteral("t"));
+    QDir(t).removeRecursively();
+    QVERIFY(QDir().mkpath(t + QStringLiteral("/far/in")));
+    QVERIFY(writeBooks(t + QStringLiteral("/far/lib.tk3"), {QStringLiteral("Dune"), QStringLiteral("Emma")}));
+    QVERIFY(writeBooks(t + QStringLiteral("/lib.tk3"), {QStringLiteral("Walden")}));
+    QVERIFY(writeBooks(t + QStringLiteral("/Marker.tk3"), {QStringLiteral("Ulysses")}));
+    QVERIFY(QFile::link(QStringLiteral("far/in"), t + QStringLiteral("/lnk")));
+    QVERIFY(QFile::link(QStringLiteral("lnk/../lib.tk3"), t + QStringLiteral("/in-link.tk3")));
+    started.push_back(start({t + QStringLiteral("/far/lib.tk3")}));
+    QVERIFY(started.back());
+    QVERIFY2(waitForTitled(QStringLiteral("lib.tk3"), kShown), "the library window did not appear");
+    QVERIFY(!waitForSocket().isEmpty());
+    name.replace(QLatin1Char('@'), QFileInfo(t).absoluteFilePath());
+    std::unique_ptr<QProcess> later = start({name}, t);
+    QVERIFY(later);
+    QVERIFY(later->waitForFinished(kEnds));
+    QCOMPARE(later->exitCode(), 0);
+    // Handed-over requests are carried out in order: once a later one shows, this one was.
+    QVERIFY(handOver({t + QStringLiteral("/Marker.tk3")}));
+    QVERIFY2(waitForTitled(QStringLiteral("Marker"), kShown), "the running program did not open the marker document");
+    QVERIFY2(countTitled(QStringLiteral("lib.tk3")) == 1 && countTitled(QStringLiteral("in-link")) == 0,
+             qPrintable(QStringLiteral("shown: %1").arg(titles().join(QStringLiteral(", ")))));
 }

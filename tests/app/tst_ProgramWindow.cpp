@@ -46,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
 #endif
@@ -329,6 +330,8 @@ private slots:
     void contextMenuUndoKeepsTheAmountHeld();
     void overdueShownAcrossMidnightListsWhatItsBadgeCounts();
     void applicationsImportReadsEachIconByThePictureRules();
+    void autoSaveWritesTheLibraryTheSystemNames_data();
+    void autoSaveWritesTheLibraryTheSystemNames();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -4835,6 +4838,65 @@ void tst_ProgramWindow::applicationsImportReadsEachIconByThePictureRules()
     QVERIFY2(rise < (qint64(256) << 20),
              qPrintable(QStringLiteral("the peak resident memory rose by %1 MB in the import").arg(rise >> 20)));
     QCOMPARE(savedPictures(), expected);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+void tst_ProgramWindow::autoSaveWritesTheLibraryTheSystemNames_data()
+{
+    QTest::addColumn<QString>("name");  // in t, beside the linked folder lnk -> far/in
+    QTest::addColumn<QString>("title"); // of the window
+    QTest::newRow("a start with .. after a linked folder") << "lnk/../lib.tk3" << "lib.tk3";
+    QTest::newRow("a link whose target has .. after a linked folder") << "in-link.tk3" << "in-link.tk3";
+}
+
+// The program started with a name whose ".." follows a linked folder, or with a link whose target
+// does, shows the library the system names by it, far/lib.tk3: an Auto Save tick writes that
+// library's items back to it, and the other one, lib.tk3 (the name tidied by text), keeps its
+// file and items.
+void tst_ProgramWindow::autoSaveWritesTheLibraryTheSystemNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
+    QVERIFY(autoSaveEveryMinute(home));
+    QTemporaryDir folder(dir.filePath(QStringLiteral("names-XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QString t = QFileInfo(folder.path()).canonicalFilePath();
+    const QString far = t + QStringLiteral("/far/lib.tk3");
+    const QString near = t + QStringLiteral("/lib.tk3");
+    const QString link = t + QStringLiteral("/in-link.tk3");
+    QVERIFY(QDir().mkpath(t + QStringLiteral("/far/in")));
+    QStringList titles;
+    for (int i = 1; i <= 12; ++i)
+        titles << QStringLiteral("Far %1").arg(i);
+    QVERIFY(writeBooks(far, titles));
+    QVERIFY(writeBooks(near, titles.mid(0, 5)));
+    QVERIFY(QFile::link(QStringLiteral("far/in"), t + QStringLiteral("/lnk")));
+    QVERIFY(QFile::link(QStringLiteral("lnk/../lib.tk3"), link));
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+    };
+    const auto items = [](const QString& path) {
+        LibraryDocument saved;
+        return saved.LoadFile(FolderItem(path)) ? saved.xInventoryItems().size() : qsizetype(-1);
+    };
+    const qint64 farBefore = inode(far);
+    const qint64 nearBefore = inode(near);
+
+    const XWindow library = startOnDocument(t + QLatin1Char('/') + name, title);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    // The tick replaces the file it writes: the first of the two replaced ends the wait.
+    QVERIFY2(QTest::qWaitFor([&] { return inode(far) != farBefore || inode(near) != nearBefore; }, 2 * 60000 + kAppears),
+             "no Auto Save tick wrote either library");
+    QCOMPARE(inode(near), nearBefore);
+    QCOMPARE(items(near), qsizetype(5));
+    QVERIFY(QTest::qWaitFor([&] { return items(far) == 12; }, kAppears));
+    char text[256];
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), text, sizeof text);
+    QCOMPARE(QByteArray(text, int(qMax(ssize_t(0), length))), QByteArray("lnk/../lib.tk3"));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }

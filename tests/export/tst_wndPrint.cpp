@@ -47,6 +47,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -425,6 +426,8 @@ private slots:
     void longValuePrintsInTime();
     void nameWithLineEndsPrintsOnOneLine_data();
     void nameWithLineEndsPrintsOnOneLine();
+    void printThroughALinkWritesTheFileTheSystemReaches_data();
+    void printThroughALinkWritesTheFileTheSystemReaches();
 
 private:
     wndPrint* open();
@@ -1402,6 +1405,64 @@ void tst_wndPrint::nameWithLineEndsPrintsOnOneLine()
     QCOMPARE(lines.mid(1), QStringList({"Additional Notes: a", "b"}));
     // The stored name is as it was.
     QCOMPARE(QString(item->Title), name);
+}
+
+void tst_wndPrint::printThroughALinkWritesTheFileTheSystemReaches_data()
+{
+    QTest::addColumn<QString>("target");  // of the link out-link.pdf, beside the linked folder lnk -> far/in
+    QTest::addColumn<QString>("written");
+    QTest::newRow(".. after a linked folder") << "lnk/../out.pdf" << "far/out.pdf";
+    // As with a loop, the print takes the link's own place.
+    QTest::newRow(".. after a missing folder") << "missing/../out.pdf" << "out-link.pdf";
+    QTest::newRow(".. after a real folder") << "sub/../out.pdf" << "out.pdf";
+}
+
+// A print to a file through a link replaces the file the system reaches by the link, and only
+// that one: out.pdf, the name its text tidies to, keeps its file where the system goes elsewhere
+// or nowhere.
+void tst_wndPrint::printThroughALinkWritesTheFileTheSystemReaches()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, written);
+    storePageSetup(QPageSize::Letter, 36);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString root = QFileInfo(folder.path()).canonicalFilePath() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(root + QStringLiteral("far/in")) && QDir().mkpath(root + QStringLiteral("sub")));
+    QVERIFY(QFile::link(QStringLiteral("far/in"), root + QStringLiteral("lnk")));
+    QVERIFY(QFile::link(target, root + QStringLiteral("out-link.pdf")));
+    const QByteArray old("%PDF-1.4\nan earlier print\n%%EOF\n");
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    QHash<QString, ino_t> files;
+    for (const QString& name : {QStringLiteral("out.pdf"), QStringLiteral("far/out.pdf")}) {
+        QFile file(root + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+        file.close();
+        files.insert(name, inode(root + name));
+    }
+    const QString link = root + QStringLiteral("out-link.pdf");
+    PageSetupQOZ::SetPrintDialogPresenter([link](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(link);
+        return true;
+    });
+    wndPrint* w = open();
+    w->btnPrint->click();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QVERIFY(pdfPageCount(root + written) >= 1);
+    QCOMPARE(QFileInfo(link).isSymLink(), written != QLatin1String("out-link.pdf"));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it.key() == written)
+            continue;
+        QCOMPARE(inode(root + it.key()), it.value());
+        QFile file(root + it.key());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
 }
 
 QTEST_MAIN(tst_wndPrint)

@@ -178,6 +178,14 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A link's own text, as stored.
+QString linkText(const QString& link)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), text, sizeof text);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(text, int(length)));
+}
+
 // Only the document is in its folder: no file of a save is left behind.
 QStringList folderEntries(const QString& folder)
 {
@@ -436,6 +444,89 @@ private slots:
         expected.sort();
         QCOMPARE(entries, expected);
         QCOMPARE(folderEntries(dir.filePath(QStringLiteral("elsewhere"))).size(), linkName.contains(QLatin1Char('/')) ? 1 : 0);
+    }
+
+    // A save through a link writes the file the system reaches by it, ".." after a linked folder
+    // included; the link keeps its text and every other library its file and items. A save onto
+    // a link whose text the system cannot walk writes no other file.
+    void saveThroughLinkWritesTheFileTheSystemReaches_data()
+    {
+        QTest::addColumn<QString>("made");    // the link
+        QTest::addColumn<QString>("target");  // its text; '@' is the folder of the fixture
+        QTest::addColumn<QString>("opened");  // the name saved to; empty: the link's own
+        QTest::addColumn<QString>("written"); // "=": none
+        QTest::newRow(".. after a linked folder") << "in-link.tk3" << "lnk/../lib.tk3" << "" << "far/lib.tk3";
+        QTest::newRow("absolute, .. after a linked folder") << "abs.tk3" << "@/lnk/../lib.tk3" << "" << "far/lib.tk3";
+        QTest::newRow("../ reached through a linked folder") << "far/in/up.tk3" << "../lib.tk3" << "lnk/up.tk3" << "far/lib.tk3";
+        QTest::newRow(".. after a missing folder") << "miss.tk3" << "missing/../lib.tk3" << "" << "=";
+        QTest::newRow(".. after a file") << "after-file.tk3" << "lib.tk3/../lib.tk3" << "" << "=";
+        QTest::newRow(".. after a real folder") << "sub-link.tk3" << "sub/../lib.tk3" << "" << "lib.tk3";
+        QTest::newRow("../ in a real folder") << "sub/up.tk3" << "../lib.tk3" << "" << "lib.tk3";
+        QTest::newRow("../ by its own folder") << "far/in/up.tk3" << "../lib.tk3" << "" << "far/lib.tk3";
+        QTest::newRow("../../x") << "a/b/deep.tk3" << "../../x.tk3" << "" << "x.tk3";
+        QTest::newRow("a/b/x") << "ab.tk3" << "a/b/x.tk3" << "" << "a/b/x.tk3";
+        QTest::newRow("into a linked folder, no ..") << "x.tk3" << "lnk/lib2.tk3" << "" << "far/in/lib2.tk3";
+        QTest::newRow("chain of two") << "sub/chain.tk3" << "up.tk3" << "" << "lib.tk3";
+        QTest::newRow("dangling") << "dangling.tk3" << "gone.tk3" << "" << "gone.tk3";
+    }
+
+    void saveThroughLinkWritesTheFileTheSystemReaches()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, target);
+        QFETCH(QString, opened);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const auto at = [&root](const QString& name) { return root + QLatin1Char('/') + name; };
+        for (const char* folder : {"far/in", "sub", "a/b"})
+            QVERIFY(QDir().mkpath(at(QLatin1String(folder))));
+        QVERIFY(QFile::link(QStringLiteral("far/in"), at(QStringLiteral("lnk"))));
+        const QStringList libraries{QStringLiteral("far/lib.tk3"), QStringLiteral("lib.tk3")};
+        QHash<QString, QPair<dev_t, ino_t>> files;
+        for (int i = 0; i < libraries.size(); ++i) {
+            LibraryDocument doc;
+            QVERIFY(doc.LoadFile(FolderItem()));
+            doc.SetItems(richItems(2 + i, mLinked));
+            QVERIFY(doc.WriteDocumentFile(FolderItem(at(libraries.at(i))), {}, false));
+        }
+        const auto fileOf = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qMakePair(st.st_dev, st.st_ino) : qMakePair(dev_t(0), ino_t(0));
+        };
+        for (const QString& library : libraries)
+            files.insert(library, fileOf(at(library)));
+        if (made == QLatin1String("sub/chain.tk3"))
+            QVERIFY(QFile::link(QStringLiteral("../lib.tk3"), at(QStringLiteral("sub/up.tk3"))));
+        target.replace(QLatin1Char('@'), root);
+        QVERIFY(QFile::link(target, at(made)));
+        const QString name = at(opened.isEmpty() ? made : opened);
+
+        LibraryDocument doc;
+        if (libraries.contains(written)) {
+            // The open reads the file the system reaches.
+            QVERIFY(doc.LoadFile(FolderItem(name)));
+            QCOMPARE(doc.xInventoryItems().size(), libraries.indexOf(written) + 2);
+        } else {
+            QVERIFY(doc.LoadFile(FolderItem()));
+        }
+        doc.SetItems(richItems(4, mLinked));
+        FolderItem saved;
+        if (written == QLatin1String("=")) {
+            // As with a loop: the save is refused, and the link is all it could have written.
+            QVERIFY(!doc.SaveDocument(FolderItem(name), false, {}, &saved));
+        } else {
+            QVERIFY(doc.SaveDocument(FolderItem(name), false, {}, &saved));
+            QCOMPARE(tableRows(at(written), QStringLiteral("EntireInventory")).size(), 4);
+        }
+        QVERIFY(QFileInfo(at(made)).isSymLink());
+        QCOMPARE(linkText(at(made)), target);
+        for (int i = 0; i < libraries.size(); ++i) {
+            if (libraries.at(i) == written)
+                continue;
+            QCOMPARE(fileOf(at(libraries.at(i))), files.value(libraries.at(i)));
+            QCOMPARE(tableRows(at(libraries.at(i)), QStringLiteral("EntireInventory")).size(), 2 + i);
+        }
     }
 
     // The side file of a save stays within the file system's name limit, however long the

@@ -63,6 +63,8 @@ private slots:
     void accessDeniedIsReported();
     void moveTo();
     void temporaryFolderIsPrivate();
+    void namesTheFileTheSystemReaches_data();
+    void namesTheFileTheSystemReaches();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -307,6 +309,88 @@ void tst_FolderItem::temporaryFolderIsPrivate()
     QCOMPARE(modeOf(folder.path()), 0700);
     QCOMPARE(FolderItem::temporaryFolder(), folder);
     QVERIFY(folder.path().startsWith(QDir::tempPath()));
+}
+
+void tst_FolderItem::namesTheFileTheSystemReaches_data()
+{
+    QTest::addColumn<QString>("given");    // relative names are read from the fixture's folder
+    QTest::addColumn<QString>("expected"); // the file written through the name; "=" the name itself
+    QTest::newRow("path, .. after a linked folder") << "t/lnk/../lib.tk3" << "t/far/lib.tk3";
+    QTest::newRow("relative path, .. after a linked folder") << "lnk/../lib.tk3" << "t/far/lib.tk3";
+    QTest::newRow("path, .. after a linked folder, a new name") << "t/lnk/../new.tk3" << "t/far/new.tk3";
+    QTest::newRow("link, .. after a linked folder") << "t/in-link.tk3" << "t/far/lib.tk3";
+    QTest::newRow("link, absolute, .. after a linked folder") << "t/abs.tk3" << "t/far/lib.tk3";
+    QTest::newRow("link, ../ reached through a linked folder") << "t/lnk/up.tk3" << "t/far/lib.tk3";
+    QTest::newRow("link, .. after a missing folder") << "t/miss.tk3" << "=";
+    QTest::newRow("link, .. after a file") << "t/after-file.tk3" << "=";
+    QTest::newRow("link through a link, .. after a missing folder") << "t/to-miss.tk3" << "=";
+    QTest::newRow("path, .. after a real folder") << "t/sub/../lib.tk3" << "t/lib.tk3";
+    QTest::newRow("path, no .., through a linked folder") << "t/lnk/x.tk3" << "t/lnk/x.tk3";
+    QTest::newRow("path, .. after a missing folder") << "t/none/../lib.tk3" << "t/lib.tk3";
+    QTest::newRow("path, .. after a file") << "t/lib.tk3/../x" << "t/x";
+    QTest::newRow("link, .. after a real folder") << "t/sub-link.tk3" << "t/lib.tk3";
+    QTest::newRow("link, ../ in a real folder") << "t/sub/up.tk3" << "t/lib.tk3";
+    QTest::newRow("link, ../ by its own folder") << "t/far/in/up.tk3" << "t/far/lib.tk3";
+    QTest::newRow("link, ../../x") << "t/a/b/deep.tk3" << "t/y.tk3";
+    QTest::newRow("link, a/b/x") << "t/ab.tk3" << "t/a/b/x.tk3";
+    QTest::newRow("link to a file") << "t/link.tk3" << "t/lib.tk3";
+    QTest::newRow("chain of two") << "t/sub/chain.tk3" << "t/lib.tk3";
+    QTest::newRow("link into a linked folder, no ..") << "t/x.tk3" << "t/lnk/lib2.tk3";
+    QTest::newRow("in a linked folder") << "t/folder-link/lib.tk3" << "t/folder-link/lib.tk3";
+    QTest::newRow("dangling link") << "t/dangling.tk3" << "t/gone.tk3";
+    QTest::newRow("loop") << "t/loop.tk3" << "=";
+}
+
+// A name, and a link's target, name the file the system reaches: a ".." after a linked folder
+// goes up from where the link leads. Where the system reaches nothing, only the link itself
+// may be written, never the file its text tidies to.
+void tst_FolderItem::namesTheFileTheSystemReaches()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    const QString root = QFileInfo(m_dir->path()).canonicalFilePath();
+    const auto at = [&root](const QString& name) { return root + QLatin1Char('/') + name; };
+    for (const char* folder : {"t/far/in", "t/sub", "t/a/b"})
+        QVERIFY(QDir().mkpath(at(QLatin1String(folder))));
+    writeFile(at("t/far/lib.tk3"), "far");
+    writeFile(at("t/lib.tk3"), "near");
+    writeFile(at("t/sub/lib.tk3"), "sub");
+    const QList<QPair<QString, QString>> links{
+        {"t/lnk", "far/in"},
+        {"t/folder-link", "sub"},
+        {"t/in-link.tk3", "lnk/../lib.tk3"},
+        {"t/abs.tk3", at("t/lnk/../lib.tk3")},
+        {"t/far/in/up.tk3", "../lib.tk3"},
+        {"t/miss.tk3", "missing/../lib.tk3"},
+        {"t/after-file.tk3", "lib.tk3/../lib.tk3"},
+        {"t/to-miss.tk3", "miss.tk3"},
+        {"t/sub-link.tk3", "sub/../lib.tk3"},
+        {"t/sub/up.tk3", "../lib.tk3"},
+        {"t/a/b/deep.tk3", "../../y.tk3"},
+        {"t/ab.tk3", "a/b/x.tk3"},
+        {"t/link.tk3", "lib.tk3"},
+        {"t/sub/chain.tk3", "up.tk3"},
+        {"t/x.tk3", "lnk/lib2.tk3"},
+        {"t/dangling.tk3", "gone.tk3"},
+        {"t/loop.tk3", "loop.tk3"},
+    };
+    for (const auto& [link, target] : links)
+        QVERIFY2(QFile::link(target, at(link)), qPrintable(link));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(at("t")));
+    const FolderItem item(given.startsWith(QLatin1String("t/")) ? at(given) : given);
+    const FolderItem written = item.finalTarget();
+    QDir::setCurrent(previous);
+    QCOMPARE(written.path(), expected == QLatin1String("=") ? item.path() : at(expected));
+    // Where the system reaches a file by the name, that is the file.
+    struct stat reached {};
+    struct stat named {};
+    const QString givenPath = given.startsWith(QLatin1String("t/")) ? at(given) : at("t/" + given);
+    if (::stat(QFile::encodeName(givenPath).constData(), &reached) == 0) {
+        QCOMPARE(::stat(QFile::encodeName(written.path()).constData(), &named), 0);
+        QCOMPARE(named.st_dev, reached.st_dev);
+        QCOMPARE(named.st_ino, reached.st_ino);
+    }
 }
 
 QTEST_MAIN(tst_FolderItem)

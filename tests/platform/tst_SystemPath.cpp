@@ -15,6 +15,8 @@ private slots:
     void initTestCase();
     void resolved_data();
     void resolved();
+    void linkTarget_data();
+    void linkTarget();
 
 private:
     QTemporaryDir m_root;
@@ -87,6 +89,40 @@ void tst_SystemPath::resolved()
     // Where the folders before each ".." are real, the text is today's.
     if (!path.contains(QStringLiteral("/x/")) && !path.startsWith(QStringLiteral("x/")))
         QCOMPARE(FolderItem(resolved).path(), FolderItem(path).path());
+}
+
+void tst_SystemPath::linkTarget_data()
+{
+    QTest::addColumn<QString>("link");     // '@' is the folder of the fixture
+    QTest::addColumn<QString>("text");     // the link's own text; empty: the link is made beforehand
+    QTest::addColumn<QString>("expected"); // empty: none
+    QTest::newRow(".. after a linked folder") << "@/x/up.tk3" << "link/../lib.tk3" << "@/docs/lib.tk3";
+    QTest::newRow("absolute, .. after a linked folder") << "@/x/abs.tk3" << "@/x/link/../lib.tk3" << "@/docs/lib.tk3";
+    QTest::newRow("relative, no ..") << "@/x/plain.tk3" << "lib.tk3" << "@/x/lib.tk3";
+    QTest::newRow("no .., through a linked folder") << "@/x/through.tk3" << "link/./new.tk3" << "@/x/link/./new.tk3";
+    QTest::newRow(".. after a real folder") << "@/docs/real.tk3" << "sub/../lib.tk3" << "@/docs/lib.tk3";
+    QTest::newRow(".. after a missing folder") << "@/x/miss.tk3" << "none/../lib.tk3" << "";
+    QTest::newRow(".. after a file") << "@/x/file.tk3" << "lib.tk3/../lib.tk3" << "";
+    QTest::newRow("a link in the link's folder path") << "@/x/link/inner.tk3" << "../lib.tk3" << "@/docs/lib.tk3";
+    QTest::newRow("no link") << "@/docs/lib.tk3" << "" << "";
+}
+
+// The file the system reaches by a link's own text, read against the link's folder; none where
+// the text leads nowhere, rather than the name tidied by text.
+void tst_SystemPath::linkTarget()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QString root = QFileInfo(m_root.path()).absoluteFilePath();
+    link.replace(QLatin1Char('@'), root);
+    text.replace(QLatin1Char('@'), root);
+    expected.replace(QLatin1Char('@'), root);
+    if (!text.isEmpty()) {
+        QFile::remove(link);
+        QVERIFY(QFile::link(text, link));
+    }
+    QCOMPARE(SystemPath::LinkTarget(link), expected);
 }
 
 QTEST_MAIN(tst_SystemPath)
