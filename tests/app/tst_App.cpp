@@ -3457,11 +3457,13 @@ void tst_App::aSecondProgramMeetsTheLockOfTheFileShown_data()
     QTest::addColumn<bool>("refused");
     const char* nothing = "nothing";
     const char* save = "File > Save";
+    const char* autoSave = "an Auto Save";
     const char* saveAs = "Save As elsewhere";
     for (const char* reach : {"its own path", "a symbolic link", "a link to its folder", "a second mount path of its folder"}) {
         QTest::addRow("%s, %s", reach, nothing) << QString::fromLatin1(reach) << QString::fromLatin1(nothing) << true;
         // Each save gives the file at the name a new inode; the window's lock goes with it.
         QTest::addRow("%s, %s", reach, save) << QString::fromLatin1(reach) << QString::fromLatin1(save) << true;
+        QTest::addRow("%s, %s", reach, autoSave) << QString::fromLatin1(reach) << QString::fromLatin1(autoSave) << true;
         QTest::addRow("%s, %s", reach, saveAs) << QString::fromLatin1(reach) << QString::fromLatin1(saveAs) << false;
     }
     QTest::addRow("the file bind-mounted, %s", nothing) << "the file bind-mounted" << QString::fromLatin1(nothing) << true;
@@ -3469,6 +3471,7 @@ void tst_App::aSecondProgramMeetsTheLockOfTheFileShown_data()
     for (const char* reach : {"a hard link", "the file moved away"}) {
         QTest::addRow("%s, %s", reach, nothing) << QString::fromLatin1(reach) << QString::fromLatin1(nothing) << true;
         QTest::addRow("%s, %s", reach, save) << QString::fromLatin1(reach) << QString::fromLatin1(save) << false;
+        QTest::addRow("%s, %s", reach, autoSave) << QString::fromLatin1(reach) << QString::fromLatin1(autoSave) << false;
         QTest::addRow("%s, %s", reach, saveAs) << QString::fromLatin1(reach) << QString::fromLatin1(saveAs) << false;
     }
     QTest::addRow("a new folder given the old folder's inode, %s", nothing)
@@ -3546,6 +3549,8 @@ void tst_App::aSecondProgramMeetsTheLockOfTheFileShown()
     messages.clear();
     if (step == QLatin1String("File > Save"))
         QVERIFY(window->SaveDocument(FolderItem(doc), false));
+    else if (step == QLatin1String("an Auto Save"))
+        QVERIFY(window->AutoSaveDocument());
     else if (step == QLatin1String("Save As elsewhere"))
         QVERIFY(window->SaveDocument(FolderItem(elsewhere), false));
     QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
