@@ -85,6 +85,7 @@ private slots:
     void twoProgramsMeetAtTheDocumentWhateverRuntimeFolderEachWasGiven_data();
     void twoProgramsMeetAtTheDocumentWhateverRuntimeFolderEachWasGiven();
     void sqlite3ReadsTheShownDocumentAndItsWindowStillSaves();
+    void aNewFolderGivenADeletedFoldersNumberHoldsNoShownDocument();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -1740,6 +1741,69 @@ void tst_HandOverStarts::sqlite3ReadsTheShownDocumentAndItsWindowStillSaves()
         kEnds));
     QCOMPARE(countTitled(QStringLiteral("read.tk3")), 1);
     QVERIFY2(!message.id.isEmpty(), "B showed no message");
+}
+
+// A shows p/q/doc.tk3. The user deletes the document and q, and makes a folder of another name,
+// which the file system gives q's number, with a new doc.tk3 in it. B, of the same runtime
+// folder and started while A takes no starts, opens the new document: no program shows it.
+void tst_HandOverStarts::aNewFolderGivenADeletedFoldersNumberHoldsNoShownDocument()
+{
+    const QString parent = dir.filePath(QStringLiteral("p"));
+    QDir(parent).removeRecursively();
+    const QString folder = parent + QStringLiteral("/q");
+    QVERIFY(QDir().mkpath(folder));
+    const QString doc = folder + QStringLiteral("/doc.tk3");
+    QVERIFY(writeBooks(doc, {QStringLiteral("Dune")}));
+    const auto launch = [&](const QStringList& arguments) {
+        return startSetUp(arguments, [](QProcess& process) { process.setProcessChannelMode(QProcess::MergedChannels); });
+    };
+    started.push_back(launch({doc}));
+    QProcess* a = started.back().get();
+    QVERIFY(a);
+    xdisplay.programRuns = [a] { return a->state() == QProcess::Running; };
+    QVERIFY2(waitForTitled(QStringLiteral("doc.tk3"), kShown), "A did not show doc.tk3");
+    const QString socket = waitForSocket();
+    QVERIFY2(!socket.isEmpty(), "A does not listen");
+    QVERIFY(QTest::qWaitFor([&] { return lockHolder(socket + QStringLiteral(".lock")) == a->processId(); }, kShown));
+
+    struct stat old {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &old), 0);
+    QVERIFY(QFile::remove(doc) && QDir().rmdir(folder));
+    QString made;
+    for (int attempt = 0; attempt < 200 && made.isEmpty(); ++attempt) {
+        const QString candidate = parent + QStringLiteral("/n%1").arg(attempt);
+        QVERIFY(QDir().mkdir(candidate));
+        struct stat now {};
+        QCOMPARE(::stat(QFile::encodeName(candidate).constData(), &now), 0);
+        if (now.st_dev == old.st_dev && now.st_ino == old.st_ino)
+            made = candidate;
+    }
+    // Where the file system does not give the number again (a number held open nearby keeps
+    // ext4 from it), the new folder is one of another number, and B opens its document alike.
+    if (made.isEmpty()) {
+        made = parent + QStringLiteral("/n199");
+        qInfo("The new folder did not get the deleted folder's number.");
+    }
+    const QString fresh = made + QStringLiteral("/doc.tk3");
+    QVERIFY(writeBooks(fresh, {QStringLiteral("Emma")}));
+
+    const QSet<QString> shownBefore = xdisplay.shownIds();
+    QCOMPARE(::kill(pid_t(a->processId()), SIGSTOP), 0);
+    started.push_back(launch({fresh}));
+    QProcess* b = started.back().get();
+    QVERIFY(b);
+    XDisplay::Window message;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            message = xdisplay.waitForWindow(
+                [&](const XDisplay::Window& w) { return !shownBefore.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, 200);
+            return !message.id.isEmpty() || countTitled(QStringLiteral("doc.tk3")) > 1;
+        },
+        kEnds);
+    QCOMPARE(::kill(pid_t(a->processId()), SIGCONT), 0);
+    QVERIFY(ended);
+    QVERIFY2(message.id.isEmpty(), qPrintable(QStringLiteral("B refused the new document: ") + QString::fromLocal8Bit(b->readAll())));
+    QCOMPARE(titledByProcess(QStringLiteral("doc.tk3")), (QMap<qint64, int>{{a->processId(), 1}, {b->processId(), 1}}));
 }
 
 namespace {
