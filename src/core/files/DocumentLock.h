@@ -28,8 +28,8 @@
 // Within the program the lock of a document is taken once and shared by whoever asks for it again
 // (a flock belongs to the open file: a second open would refuse the program itself), the file's
 // by its device and inode. Where neither lock can be taken (no usable runtime folder, and a file
-// that cannot be locked), the document opens as it always did: the lock guards against a second program, it never keeps the
-// user from a document.
+// that cannot be locked), the document opens as it always did: the lock guards against a second
+// program, it never keeps the user from a document.
 class DocumentLock
 {
 public:
