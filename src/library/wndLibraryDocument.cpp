@@ -391,7 +391,10 @@ bool wndLibrary::saveDocument(const FolderItem& file, bool copy, bool automatic)
     const bool isHome = !home.isNull() && (home.isSameDocument(file) || home.isSameDocument(settled));
 
     FolderItem saved;
-    if (!mDocument->SaveDocument(file, copy, sidebarCollectionOrder(), &saved))
+    // The new file at the name is locked before its rename, and the lock of the name (the target's
+    // for a file other than the window's own) keeps it from then on.
+    DocumentLock* holder = targetLock.IsFor(settled) ? &targetLock : &mDocumentLock;
+    if (!mDocument->SaveDocument(file, copy, sidebarCollectionOrder(), &saved, holder))
         return false;
     if (copy)
         return true;

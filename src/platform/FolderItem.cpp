@@ -140,7 +140,8 @@ bool replacedStat(const QString& target, struct stat* st)
     return true;
 }
 
-qint64 copyEntry(const QString& source, const struct stat& sourceStat, const QString& target, bool overwrite)
+qint64 copyEntry(const QString& source, const struct stat& sourceStat, const QString& target, bool overwrite,
+                 int* heldLock = nullptr)
 {
     // A link is replaced by the new file, which takes the permissions of the file it pointed to.
     struct stat targetStat {};
@@ -196,7 +197,7 @@ qint64 copyEntry(const QString& source, const struct stat& sourceStat, const QSt
         return error;
     }
     // Held while the copy is written, so that no sweep takes it for a killed save's leftover.
-    (void)::flock(out, LOCK_EX | LOCK_NB);
+    const bool locked = ::flock(out, LOCK_EX | LOCK_NB) == 0;
 
     qint64 error = FolderItem::NoError;
     char buffer[64 * 1024];
@@ -227,12 +228,19 @@ qint64 copyEntry(const QString& source, const struct stat& sourceStat, const QSt
         if (::fsync(out) != 0)
             error = lastError();
     }
+    // A second descriptor of the same open file keeps its lock through the rename and after it.
+    const int held = heldLock && locked && error == FolderItem::NoError ? ::fcntl(out, F_DUPFD_CLOEXEC, 0) : -1;
     if (::close(out) != 0 && error == FolderItem::NoError)
         error = lastError();
     if (error == FolderItem::NoError && ::rename(side.constData(), QFile::encodeName(target).constData()) != 0)
         error = lastError();
-    if (error != FolderItem::NoError)
+    if (error != FolderItem::NoError) {
         ::unlink(side.constData());
+        if (held >= 0)
+            ::close(held);
+    } else if (heldLock) {
+        *heldLock = held;
+    }
     return error;
 }
 #endif
@@ -547,8 +555,10 @@ qint64 FolderItem::createFileExclusive(int mode) const
 #endif
 }
 
-qint64 FolderItem::copyTo(const FolderItem& destination, bool overwrite) const
+qint64 FolderItem::copyTo(const FolderItem& destination, bool overwrite, int* heldLock) const
 {
+    if (heldLock)
+        *heldLock = -1;
     if (isNull() || !exists())
         return FileNotFound;
     if (destination.isNull())
@@ -578,7 +588,7 @@ qint64 FolderItem::copyTo(const FolderItem& destination, bool overwrite) const
     struct stat st {};
     if (!lstatPath(m_path, &st))
         return lastError();
-    return copyEntry(m_path, st, target.m_path, overwrite);
+    return copyEntry(m_path, st, target.m_path, overwrite, heldLock);
 #else
     if (target.exists() && !overwrite)
         return errorNumberFromErrno(EEXIST);

@@ -104,8 +104,10 @@ public:
     // the copy goes into it under this item's name; otherwise it goes to the destination path.
     // A file replaces an existing target only with overwrite, and then only once the new file is
     // complete: it is written beside the target and renamed over it, and the old target's
-    // permissions, owner and group are kept. A new file gets this file's permissions.
-    qint64 copyTo(const FolderItem& destination, bool overwrite = false) const;
+    // permissions, owner and group are kept. A new file gets this file's permissions. With
+    // heldLock (a file's copy), *heldLock receives a descriptor of the new file that holds its
+    // flock from before it was renamed into place, for the caller to close (-1 when none).
+    qint64 copyTo(const FolderItem& destination, bool overwrite = false, int* heldLock = nullptr) const;
     // For writing a new version of this file in place: creates an empty, hidden, owner-only file
     // beside it (in its folder) under a name of its own, which starts with sideFilePrefix() and
     // stays within the file system's name limit however long this file's name is. With heldLock,

@@ -59,6 +59,7 @@
 #include "wndPrint.h"
 
 #include "Bounded.h"
+#include "OtherProgramsFileLock.h"
 #include "OtherSQLiteProgram.h"
 
 #include <QAction>
@@ -278,6 +279,8 @@ private slots:
     void relativeLinkPathMeansTheStartsFolder();
     void aDocumentAnotherProgramShowsIsNeitherReadNorWritten_data();
     void aDocumentAnotherProgramShowsIsNeitherReadNorWritten();
+    void aSecondProgramMeetsTheLockOfTheFileShown_data();
+    void aSecondProgramMeetsTheLockOfTheFileShown();
     // After the function above, so that it runs in another share than aRunningToolWindowRefusesTheQuit.
     void writesNeverReplaceAnOpenLibrary_data();
     void writesNeverReplaceAnOpenLibrary();
@@ -2869,7 +2872,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
                                            QStringLiteral("the document by a hard link"),
                                            QStringLiteral("the document of another window"),
                                            QStringLiteral("a library another program shows"),
-                                           QStringLiteral("a library another program shows through another mount path")};
+                                           QStringLiteral("a library another program with another runtime folder shows")};
     const QStringList keptEverywhere = {QStringLiteral("a new file beside it"), QStringLiteral("an existing file"),
                                         QStringLiteral("a closed library")};
     for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed", "Print to File"}) {
@@ -3007,7 +3010,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("an existing file"), folder + QStringLiteral("/existing")},
         {QStringLiteral("a closed library"), closed},
         {QStringLiteral("a library another program shows"), closed},
-        {QStringLiteral("a library another program shows through another mount path"), closed},
+        {QStringLiteral("a library another program with another runtime folder shows"), closed},
         {QStringLiteral("the folder that holds it"), folder},
         {QStringLiteral("the folder above that"), root.path()},
         {QStringLiteral("docs2 beside docs"), root.filePath(QStringLiteral("docs2"))},
@@ -3021,12 +3024,15 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("a name in a folder ~nosuchuser of the dialog's folder"), start + QStringLiteral("/~nosuchuser/a.csv")}};
     const QString target = paths.value(destination);
     QVERIFY(!target.isEmpty());
-    // Its lock held by a file of its own open here, as another program holds it.
-    // One that reached it through another mount path of its folder holds only the folder's lock.
-    const bool byMount = destination == QLatin1String("a library another program shows through another mount path");
-    HeldLockFile otherProgram(byMount ? DocumentLock::FolderLockPathFor(FolderItem(target)) : DocumentLock::LockPathFor(FolderItem(target)));
-    if (destination.startsWith(QLatin1String("a library another program shows")))
+    // Its lock held by a file of its own open here, as another program holds it: one of an older
+    // build holds the path's lock file alone, one with another runtime folder the lock on the
+    // document's own file alone.
+    HeldLockFile otherProgram(DocumentLock::LockPathFor(FolderItem(target)));
+    TestSupport::FileLockedApart otherProgramsFile;
+    if (destination == QLatin1String("a library another program shows"))
         QCOMPARE(otherProgram.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
+    else if (destination == QLatin1String("a library another program with another runtime folder shows"))
+        QVERIFY(otherProgramsFile.take(target));
     const QByteArray libraryBytes = bytesOf(library);
     const QByteArray otherBytes = bytesOf(other);
     const QByteArray before = bytesOf(target);
@@ -3269,7 +3275,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
                                                                                                 : QStringLiteral("lib.tk3");
         QString said = inFolder ? QStringLiteral("The folder \"%1\" holds the database \"").arg(QFileInfo(target).fileName())
                                 : QStringLiteral("The database \"%1\" is open in the window \"%1\".").arg(holder);
-        if (destination.startsWith(QLatin1String("a library another program shows")))
+        if (destination.startsWith(QLatin1String("a library another program")))
             said = QStringLiteral("The library \"closed.tk3\" is already open in another running copy of the program.");
         QVERIFY2(messages.first().detail.startsWith(said), qPrintable(messages.first().detail));
         // Refused before the web gallery's question whether to replace the folder.
@@ -3302,13 +3308,13 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten_data()
 {
     QTest::addColumn<QString>("road");
     // What holds the document's lock: "another program" (its path's lock alone, as a program of an
-    // older build holds it), "another program through another mount path" (its folder's lock
-    // alone), "nobody", or "no lock file" (something else stands at the path's lock's name, so
-    // that lock cannot be taken).
+    // older build holds it), "another program with another runtime folder" (the lock on the
+    // document's own file alone), "nobody", or "no lock file" (something else stands at the
+    // path's lock's name, so that lock cannot be taken).
     QTest::addColumn<QString>("holder");
     for (const char* road : {"File > Open", "File > Open through a link", "Open Recent", "Open Home Database",
                              "a start's document", "a handed-over start", "a URL command", "Save As", "Save Copy As"}) {
-        for (const char* holder : {"another program", "another program through another mount path", "nobody"})
+        for (const char* holder : {"another program", "another program with another runtime folder", "nobody"})
             QTest::addRow("%s, %s", road, holder) << QString::fromLatin1(road) << QString::fromLatin1(holder);
     }
     for (const char* road : {"File > Open", "Save As"})
@@ -3339,28 +3345,25 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     const QString lockPath = DocumentLock::LockPathFor(FolderItem(shown));
     QVERIFY2(!lockPath.isEmpty(), "the test's runtime folder is not usable");
     QCOMPARE(DocumentLock::LockPathFor(FolderItem(link)), lockPath);
-    const QString folderLockPath = DocumentLock::FolderLockPathFor(FolderItem(shown));
-    QVERIFY(!folderLockPath.isEmpty() && folderLockPath != lockPath);
-    QCOMPARE(DocumentLock::FolderLockPathFor(FolderItem(link)), folderLockPath);
-    // A program that reached the document through another mount path of its folder holds only
-    // the folder's lock; one of an older build, or by this path, holds only the path's.
-    const bool byMount = holder == QLatin1String("another program through another mount path");
-    const bool otherProgram = byMount || holder == QLatin1String("another program");
-    HeldLockFile other(byMount ? folderLockPath : lockPath);
-    if (otherProgram)
+    // A program with a runtime folder of its own holds only the lock on the document's file; one
+    // of an older build holds only the path's lock file.
+    const bool byFile = holder == QLatin1String("another program with another runtime folder");
+    const bool otherProgram = byFile || holder == QLatin1String("another program");
+    HeldLockFile other(lockPath);
+    TestSupport::FileLockedApart otherFile;
+    if (byFile)
+        QVERIFY(otherFile.take(shown));
+    else if (otherProgram)
         QCOMPARE(other.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
     else if (holder == QLatin1String("no lock file"))
         QVERIFY(QDir().mkpath(lockPath));
     const auto removeFolder = qScopeGuard([&] { QDir().rmdir(lockPath); });
-    // How many of the document's two locks a program holds now: another open file of each is
-    // refused.
+    // How many of the document's two locks a program holds now (the path's lock file and the
+    // file's own): another open file of each is refused.
     const auto locksHeld = [](const QString& document) {
-        int held = 0;
-        for (const QString& path : {DocumentLock::LockPathFor(FolderItem(document)), DocumentLock::FolderLockPathFor(FolderItem(document))}) {
-            HeldLockFile probe(path);
-            held += probe.tryLock(HeldLockFile::Contents::Untouched) == HeldLockFile::Result::HeldElsewhere ? 1 : 0;
-        }
-        return held;
+        HeldLockFile probe(DocumentLock::LockPathFor(FolderItem(document)));
+        return (probe.tryLock(HeldLockFile::Contents::Untouched) == HeldLockFile::Result::HeldElsewhere ? 1 : 0)
+               + (TestSupport::fileLockHeld(document) ? 1 : 0);
     };
     const auto lockHeld = [&](const QString& document) { return locksHeld(document) == 2; };
 
@@ -3427,7 +3430,7 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
         QCOMPARE(libraryWindows().size(), qsizetype(saving ? 1 : 0));
         QCOMPARE(recentCaptions(), recentBefore);
         QCOMPARE(bytesOf(shown), before);
-        QVERIFY(other.isLocked());
+        QVERIFY(byFile ? otherFile.isLocked() : other.isLocked());
         return;
     }
 
@@ -3446,7 +3449,7 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     QTRY_VERIFY(opened->isVisible() && !opened->tmrFullyLoaded->isActive());
     QCOMPARE(titlesOf(opened), saving ? ownTitles : QStringList{QStringLiteral("Dune")});
     QVERIFY(opened->GetWindowFileQOZ().isSameDocument(FolderItem(shown)));
-    // With something else at the path's lock's name, the folder's lock still guards.
+    // With something else at the path's lock's name, the file's own lock still guards.
     QCOMPARE(locksHeld(shown), guarded ? 2 : 1);
     if (saving)
         QCOMPARE(locksHeld(own), 0);
@@ -3455,6 +3458,126 @@ void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
     QCOMPARE(locksHeld(shown), 0);
     if (!guarded)
         QVERIFY(QFileInfo(lockPath).isDir());
+}
+
+void tst_App::aSecondProgramMeetsTheLockOfTheFileShown_data()
+{
+    QTest::addColumn<QString>("reach"); // how the second program names the file
+    QTest::addColumn<QString>("step");  // the holder's last step before the second program's open
+    QTest::addColumn<bool>("refused");
+    const char* nothing = "nothing";
+    const char* save = "File > Save";
+    const char* autoSave = "an Auto Save";
+    const char* saveAs = "Save As elsewhere";
+    for (const char* reach : {"its own path", "a symbolic link", "a link to its folder", "a second mount path of its folder"}) {
+        QTest::addRow("%s, %s", reach, nothing) << QString::fromLatin1(reach) << QString::fromLatin1(nothing) << true;
+        // Each save gives the file at the name a new inode; the window's lock goes with it.
+        QTest::addRow("%s, %s", reach, save) << QString::fromLatin1(reach) << QString::fromLatin1(save) << true;
+        QTest::addRow("%s, %s", reach, autoSave) << QString::fromLatin1(reach) << QString::fromLatin1(autoSave) << true;
+        QTest::addRow("%s, %s", reach, saveAs) << QString::fromLatin1(reach) << QString::fromLatin1(saveAs) << false;
+    }
+    QTest::addRow("the file bind-mounted, %s", nothing) << "the file bind-mounted" << QString::fromLatin1(nothing) << true;
+    // The two names are one file until the holder's next save.
+    for (const char* reach : {"a hard link", "the file moved away"}) {
+        QTest::addRow("%s, %s", reach, nothing) << QString::fromLatin1(reach) << QString::fromLatin1(nothing) << true;
+        QTest::addRow("%s, %s", reach, save) << QString::fromLatin1(reach) << QString::fromLatin1(save) << false;
+        QTest::addRow("%s, %s", reach, autoSave) << QString::fromLatin1(reach) << QString::fromLatin1(autoSave) << false;
+        QTest::addRow("%s, %s", reach, saveAs) << QString::fromLatin1(reach) << QString::fromLatin1(saveAs) << false;
+    }
+    QTest::addRow("a new folder given the old folder's inode, %s", nothing)
+        << "a new folder given the old folder's inode" << QString::fromLatin1(nothing) << false;
+}
+
+// A window shows d/doc.tk3, and its last step is one of the table's; then a second program (a
+// process of its own, with nothing of this one's) opens the file by the row's reach to take its
+// lock. It meets the window's lock wherever the reach leads to the file the window shows, and
+// only there: a file the window has saved away from, or one that merely stands in a folder of the
+// same number, is free. After Save As, the new file is the one held, by its own path.
+void tst_App::aSecondProgramMeetsTheLockOfTheFileShown()
+{
+    QFETCH(QString, reach);
+    QFETCH(QString, step);
+    QFETCH(bool, refused);
+    finishStartup();
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("p/d"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(root.filePath(QStringLiteral("e")))
+            && QDir().mkpath(root.filePath(QStringLiteral("view"))) && QDir().mkpath(root.filePath(QStringLiteral("m"))));
+    const QString doc = folder + QStringLiteral("/doc.tk3");
+    QVERIFY(TestSupport::writeBooks(doc, {QStringLiteral("Dune")}));
+    wndLibrary* window = openedLibrary(doc);
+    QVERIFY(window);
+    const auto closeWindow = qScopeGuard([window] {
+        window->SetContentsChanged(false);
+        window->close();
+    });
+
+    QString named = doc;
+    QStringList bind;
+    if (reach == QLatin1String("a symbolic link")) {
+        named = root.filePath(QStringLiteral("doc link.tk3"));
+        QVERIFY(QFile::link(doc, named));
+    } else if (reach == QLatin1String("a link to its folder")) {
+        QVERIFY(QFile::link(folder, root.filePath(QStringLiteral("dlink"))));
+        named = root.filePath(QStringLiteral("dlink/doc.tk3"));
+    } else if (reach == QLatin1String("a second mount path of its folder")) {
+        bind = {folder, root.filePath(QStringLiteral("view"))};
+        named = root.filePath(QStringLiteral("view/doc.tk3"));
+    } else if (reach == QLatin1String("the file bind-mounted")) {
+        named = root.filePath(QStringLiteral("m/F.tk3"));
+        QVERIFY(writeFile(named, QByteArray()));
+        bind = {doc, named};
+    } else if (reach == QLatin1String("a hard link")) {
+        named = root.filePath(QStringLiteral("m/hard.tk3"));
+        QCOMPARE(::link(QFile::encodeName(doc).constData(), QFile::encodeName(named).constData()), 0);
+    } else if (reach == QLatin1String("the file moved away")) {
+        named = root.filePath(QStringLiteral("m/moved.tk3"));
+        QVERIFY(QFile::rename(doc, named));
+    } else if (reach == QLatin1String("a new folder given the old folder's inode")) {
+        // The user deletes the document and its folder and makes a folder of another name, which
+        // the file system may give the old folder's number.
+        struct stat old {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &old), 0);
+        QVERIFY(QFile::remove(doc) && QDir().rmdir(folder));
+        QString made;
+        for (int attempt = 0; attempt < 200 && made.isEmpty(); ++attempt) {
+            const QString candidate = root.filePath(QStringLiteral("p/n%1").arg(attempt));
+            QVERIFY(QDir().mkdir(candidate));
+            struct stat now {};
+            QCOMPARE(::stat(QFile::encodeName(candidate).constData(), &now), 0);
+            if (now.st_ino == old.st_ino)
+                made = candidate;
+        }
+        // Where the file system does not give the number again, the new folder is one of
+        // another number, which opens alike.
+        if (made.isEmpty()) {
+            made = root.filePath(QStringLiteral("p/n199"));
+            qInfo("The new folder did not get the deleted folder's number.");
+        }
+        named = made + QStringLiteral("/doc.tk3");
+        QVERIFY(TestSupport::writeBooks(named, {QStringLiteral("Emma")}));
+    }
+
+    const QString elsewhere = root.filePath(QStringLiteral("e/new.tk3"));
+    messages.clear();
+    if (step == QLatin1String("File > Save"))
+        QVERIFY(window->SaveDocument(FolderItem(doc), false));
+    else if (step == QLatin1String("an Auto Save"))
+        QVERIFY(window->AutoSaveDocument());
+    else if (step == QLatin1String("Save As elsewhere"))
+        QVERIFY(window->SaveDocument(FolderItem(elsewhere), false));
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
+
+    const int found = TestSupport::lockFoundBySecondProgram(named, bind);
+    if (found == -2)
+        QSKIP("No private mount namespace can be made here (neither root nor a user namespace of its own).");
+    QCOMPARE(found, refused ? 1 : 0);
+    if (step == QLatin1String("Save As elsewhere")) {
+        QCOMPARE(TestSupport::lockFoundBySecondProgram(elsewhere), 1);
+        // The old name is let go (where a file still stands there).
+        QCOMPARE(TestSupport::lockFoundBySecondProgram(doc), reach == QLatin1String("the file moved away") ? -1 : 0);
+    }
 }
 
 // A library window left open past the age at which the system's cleaner empties the temporary

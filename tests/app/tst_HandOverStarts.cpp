@@ -20,6 +20,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -83,6 +84,10 @@ private slots:
     void aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt();
     void aStartThroughALinkedFolderAndDotDotFindsTheWindowOfItsFile_data();
     void aStartThroughALinkedFolderAndDotDotFindsTheWindowOfItsFile();
+    void twoProgramsMeetAtTheDocumentWhateverRuntimeFolderEachWasGiven_data();
+    void twoProgramsMeetAtTheDocumentWhateverRuntimeFolderEachWasGiven();
+    void sqlite3ReadsTheShownDocumentAndItsWindowStillSaves();
+    void aNewFolderGivenADeletedFoldersNumberHoldsNoShownDocument();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -90,6 +95,8 @@ private:
     // The program, started in the documents' folder as start() does, set up further before it
     // starts (its environment, the limits of its process).
     std::unique_ptr<QProcess> startSetUp(const QStringList& arguments, const std::function<void(QProcess&)>& setUp);
+    // The windows whose titles start with prefix, by the process that shows each.
+    QMap<qint64, int> titledByProcess(const QString& prefix);
     // The socket the running program listens on, once it is there; empty when it did not appear.
     QString waitForSocket();
     // The titles of the display's windows shown.
@@ -1390,12 +1397,12 @@ void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone
     QCOMPARE(::kill(pid_t(a->processId()), SIGCONT), 0);
     QVERIFY2(bShows, "B did not open Doc2 by itself");
     const QStringList documentLocks = QDir(runtimeFolder).entryList({QStringLiteral("stackhaven-document-*.lock")}, QDir::Files);
-    // Two locks for each of the two documents; a runtime folder of the class's own may hold
-    // those that programs killed in the tests before left behind.
+    // The path's lock file of each of the two documents; a runtime folder of the class's own may
+    // hold those that programs killed in the tests before left behind.
     if (ownRuntime)
-        QVERIFY(documentLocks.size() >= 4);
+        QVERIFY(documentLocks.size() >= 2);
     else
-        QCOMPARE(documentLocks.size(), 4);
+        QCOMPARE(documentLocks.size(), 2);
 
     if (removal == QLatin1String("the hand-over's lock")) {
         QVERIFY(QFile::remove(socket + QStringLiteral(".lock")));
@@ -1534,8 +1541,271 @@ void tst_HandOverStarts::aRuntimeFolderWithNoRoomForTheSocketStillOpensTheDocume
     QCOMPARE(int(said.count(why)), 1);
     for (QProcess* program : programs)
         QCOMPARE(int(program->readAllStandardOutput().count(why)), 1);
-    QCOMPARE(QDir(deep).entryList({QStringLiteral("stackhaven-document-*.lock")}, QDir::Files).size(), 4);
+    QCOMPARE(QDir(deep).entryList({QStringLiteral("stackhaven-document-*.lock")}, QDir::Files).size(), 2);
     QCOMPARE(QDir(deep).entryList(QDir::System | QDir::NoDotAndDotDot).filter(QRegularExpression(QStringLiteral("^stackhaven-[0-9a-f]+$"))).size(), 0);
+}
+
+QMap<qint64, int> tst_HandOverStarts::titledByProcess(const QString& prefix)
+{
+    QMap<qint64, int> shown;
+    for (const XDisplay::Window& w : xdisplay.windows()) {
+        if (!w.title.startsWith(prefix))
+            continue;
+        QByteArray pid;
+        shown[xdisplay.xdotool({QStringLiteral("getwindowpid"), w.id}, &pid) ? pid.trimmed().toLongLong() : -1] += 1;
+    }
+    return shown;
+}
+
+namespace {
+
+// The items of a document as sqlite3 counts them; -1 where it does not answer.
+int itemsOf(const QString& document)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {document, QStringLiteral("select count(*) from EntireInventory")});
+    if (!sqlite.waitForFinished(kEnds) || sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int count = sqlite.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? count : -1;
+}
+
+} // namespace
+
+void tst_HandOverStarts::twoProgramsMeetAtTheDocumentWhateverRuntimeFolderEachWasGiven_data()
+{
+    QTest::addColumn<QString>("environments");
+    QTest::addColumn<bool>("readOnly"); // the document and its folder read-only
+    QTest::newRow("XDG_RUNTIME_DIR set for both") << "set for both" << false;
+    QTest::newRow("XDG_RUNTIME_DIR set for A, unset for B") << "set for A" << false;
+    QTest::newRow("both unset, two values of TMPDIR") << "both unset" << false;
+    QTest::newRow("a read-only document, XDG_RUNTIME_DIR unset for B") << "set for A" << true;
+}
+
+// A shows doc.tk3; B, a program of the same user whose environment names another runtime folder
+// (a shell after "su -", a per-user TMPDIR), is started with doc.tk3. With one runtime folder B's
+// start is handed over to A; with two, B meets A's lock on the file itself and refuses it with
+// the message. Either way one doc.tk3 window stands, A's, and the document keeps its items.
+void tst_HandOverStarts::twoProgramsMeetAtTheDocumentWhateverRuntimeFolderEachWasGiven()
+{
+    QFETCH(QString, environments);
+    QFETCH(bool, readOnly);
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("sqlite3 is needed to count the document's items (package sqlite3).");
+    const QString folder = dir.filePath(QStringLiteral("d"));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString doc = folder + QStringLiteral("/doc.tk3");
+    const QStringList books = {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Walden")};
+    QVERIFY(writeBooks(doc, books));
+    const auto writable = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(doc, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    if (readOnly) {
+        QVERIFY(QFile::setPermissions(doc, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray before = [&] {
+        QFile file(doc);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QString home = dir.filePath(QStringLiteral("home"));
+    // How each program's environment names its runtime folder.
+    const auto environment = [&](bool isA) {
+        return [&, isA](QProcess& process) {
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            QProcessEnvironment env = process.processEnvironment();
+            if (environments == QLatin1String("both unset") || (!isA && environments == QLatin1String("set for A"))) {
+                env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+                const QString tmp = home + (isA ? QStringLiteral("/tmpA") : QStringLiteral("/tmpB"));
+                QDir().mkpath(tmp);
+                env.insert(QStringLiteral("TMPDIR"), tmp);
+            }
+            process.setProcessEnvironment(env);
+        };
+    };
+
+    started.push_back(startSetUp({doc}, environment(true)));
+    QProcess* a = started.back().get();
+    QVERIFY(a);
+    xdisplay.programRuns = [a] { return a->state() == QProcess::Running; };
+    QVERIFY2(waitForTitled(QStringLiteral("doc.tk3"), kShown), "A did not show doc.tk3");
+    QCOMPARE(titledByProcess(QStringLiteral("doc.tk3")), (QMap<qint64, int>{{a->processId(), 1}}));
+
+    const QSet<QString> shownBefore = xdisplay.shownIds();
+    started.push_back(startSetUp({doc}, environment(false)));
+    QProcess* b = started.back().get();
+    QVERIFY(b);
+    const qint64 bPid = b->processId();
+    const QByteArray said = QByteArrayLiteral("The library \"doc.tk3\" is already open in another running copy of the program.");
+    if (environments == QLatin1String("set for both")) {
+        // Handed over: B ends, and A brings its window to the front.
+        QVERIFY2(b->waitForFinished(kEnds), "B's start did not end");
+        QCOMPARE(b->exitCode(), 0);
+        QVERIFY(!b->readAll().contains(said));
+    } else {
+        // A message of B's own, or a second doc.tk3 window (the fault), whichever comes.
+        XDisplay::Window message;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                message = xdisplay.waitForWindow(
+                    [&](const XDisplay::Window& w) { return !shownBefore.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, 200);
+                return !message.id.isEmpty() || countTitled(QStringLiteral("doc.tk3")) > 1;
+            },
+            kEnds));
+        QCOMPARE(titledByProcess(QStringLiteral("doc.tk3")), (QMap<qint64, int>{{a->processId(), 1}}));
+        QVERIFY2(!message.id.isEmpty(), "B showed no message");
+        QByteArray pid;
+        QVERIFY(xdisplay.xdotool({QStringLiteral("getwindowpid"), message.id}, &pid));
+        QCOMPARE(pid.trimmed().toLongLong(), bPid);
+        QByteArray bSaid;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                bSaid += b->readAll();
+                return bSaid.contains(said);
+            },
+            kShown));
+        QVERIFY(xdisplay.gesture(
+            message.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
+            [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(message.id); }, XDisplay::kPerTry); }));
+    }
+    QCOMPARE(countTitled(QStringLiteral("doc.tk3")), 1);
+    QVERIFY(a->state() == QProcess::Running);
+
+    // Both programs end; the document is as it was and holds its items.
+    for (QProcess* program : {a, b}) {
+        if (program->state() == QProcess::Running) {
+            program->terminate();
+            QVERIFY(program->waitForFinished(kEnds) || (program->kill(), program->waitForFinished(kEnds)));
+        }
+    }
+    QFile file(doc);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(itemsOf(doc), int(books.size()));
+}
+
+// While A shows read.tk3, sqlite3 reads it (the lock on the file is no SQLite lock), and A's own
+// File > Save of a change then writes it, refused by nothing; afterwards a second program with another
+// runtime folder is refused the new file at the name.
+void tst_HandOverStarts::sqlite3ReadsTheShownDocumentAndItsWindowStillSaves()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("sqlite3 is needed (package sqlite3).");
+    const QString doc = dir.filePath(QStringLiteral("read.tk3"));
+    QVERIFY(writeBooks(doc, {QStringLiteral("Dune"), QStringLiteral("Emma")}));
+    started.push_back(startSetUp({doc}, [](QProcess& process) { process.setProcessChannelMode(QProcess::MergedChannels); }));
+    QProcess* a = started.back().get();
+    QVERIFY(a);
+    xdisplay.programRuns = [a] { return a->state() == QProcess::Running; };
+    const XDisplay::Window library = xdisplay.waitForWindow(
+        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("read.tk3")) && w.width > 200; }, kShown);
+    QVERIFY2(!library.id.isEmpty(), "A did not show read.tk3");
+    QVERIFY(!waitForSocket().isEmpty());
+    QCOMPARE(itemsOf(doc), 2);
+    // A change, so that File > Save has something to write.
+    QVERIFY(changeByAnAddedItem(QStringLiteral("Walden")));
+
+    struct stat old {};
+    QCOMPARE(::stat(QFile::encodeName(doc).constData(), &old), 0);
+    const auto savedAnew = [&] {
+        struct stat now {};
+        return ::stat(QFile::encodeName(doc).constData(), &now) == 0 && now.st_ino != old.st_ino;
+    };
+    QVERIFY2(xdisplay.gesture(
+                 library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+                 [&] { return QTest::qWaitFor(savedAnew, XDisplay::kPerTry); }),
+             "File > Save wrote no new file");
+    QCOMPARE(countTitled(QStringLiteral("read.tk3")), 1);
+    QCOMPARE(itemsOf(doc), 3);
+
+    const QSet<QString> shownBefore = xdisplay.shownIds();
+    started.push_back(startSetUp({doc}, [this](QProcess& process) {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = process.processEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const QString tmp = dir.filePath(QStringLiteral("home/tmpB"));
+        QDir().mkpath(tmp);
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        process.setProcessEnvironment(env);
+    }));
+    QProcess* b = started.back().get();
+    QVERIFY(b);
+    XDisplay::Window message;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            message = xdisplay.waitForWindow(
+                [&](const XDisplay::Window& w) { return !shownBefore.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, 200);
+            return !message.id.isEmpty() || countTitled(QStringLiteral("read.tk3")) > 1;
+        },
+        kEnds));
+    QCOMPARE(countTitled(QStringLiteral("read.tk3")), 1);
+    QVERIFY2(!message.id.isEmpty(), "B showed no message");
+}
+
+// A shows p/q/doc.tk3. The user deletes the document and q, and makes a folder of another name,
+// which the file system gives q's number, with a new doc.tk3 in it. B, of the same runtime
+// folder and started while A takes no starts, opens the new document: no program shows it.
+void tst_HandOverStarts::aNewFolderGivenADeletedFoldersNumberHoldsNoShownDocument()
+{
+    const QString parent = dir.filePath(QStringLiteral("p"));
+    QDir(parent).removeRecursively();
+    const QString folder = parent + QStringLiteral("/q");
+    QVERIFY(QDir().mkpath(folder));
+    const QString doc = folder + QStringLiteral("/doc.tk3");
+    QVERIFY(writeBooks(doc, {QStringLiteral("Dune")}));
+    const auto launch = [&](const QStringList& arguments) {
+        return startSetUp(arguments, [](QProcess& process) { process.setProcessChannelMode(QProcess::MergedChannels); });
+    };
+    started.push_back(launch({doc}));
+    QProcess* a = started.back().get();
+    QVERIFY(a);
+    xdisplay.programRuns = [a] { return a->state() == QProcess::Running; };
+    QVERIFY2(waitForTitled(QStringLiteral("doc.tk3"), kShown), "A did not show doc.tk3");
+    const QString socket = waitForSocket();
+    QVERIFY2(!socket.isEmpty(), "A does not listen");
+    QVERIFY(QTest::qWaitFor([&] { return lockHolder(socket + QStringLiteral(".lock")) == a->processId(); }, kShown));
+
+    struct stat old {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &old), 0);
+    QVERIFY(QFile::remove(doc) && QDir().rmdir(folder));
+    QString made;
+    for (int attempt = 0; attempt < 200 && made.isEmpty(); ++attempt) {
+        const QString candidate = parent + QStringLiteral("/n%1").arg(attempt);
+        QVERIFY(QDir().mkdir(candidate));
+        struct stat now {};
+        QCOMPARE(::stat(QFile::encodeName(candidate).constData(), &now), 0);
+        if (now.st_dev == old.st_dev && now.st_ino == old.st_ino)
+            made = candidate;
+    }
+    // Where the file system does not give the number again (a number held open nearby keeps
+    // ext4 from it), the new folder is one of another number, and B opens its document alike.
+    if (made.isEmpty()) {
+        made = parent + QStringLiteral("/n199");
+        qInfo("The new folder did not get the deleted folder's number.");
+    }
+    const QString fresh = made + QStringLiteral("/doc.tk3");
+    QVERIFY(writeBooks(fresh, {QStringLiteral("Emma")}));
+
+    const QSet<QString> shownBefore = xdisplay.shownIds();
+    QCOMPARE(::kill(pid_t(a->processId()), SIGSTOP), 0);
+    started.push_back(launch({fresh}));
+    QProcess* b = started.back().get();
+    QVERIFY(b);
+    XDisplay::Window message;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            message = xdisplay.waitForWindow(
+                [&](const XDisplay::Window& w) { return !shownBefore.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, 200);
+            return !message.id.isEmpty() || countTitled(QStringLiteral("doc.tk3")) > 1;
+        },
+        kEnds);
+    QCOMPARE(::kill(pid_t(a->processId()), SIGCONT), 0);
+    QVERIFY(ended);
+    QVERIFY2(message.id.isEmpty(), qPrintable(QStringLiteral("B refused the new document: ") + QString::fromLocal8Bit(b->readAll())));
+    QCOMPARE(titledByProcess(QStringLiteral("doc.tk3")), (QMap<qint64, int>{{a->processId(), 1}, {b->processId(), 1}}));
 }
 
 namespace {
@@ -1610,8 +1880,8 @@ void tst_HandOverStarts::aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt_da
 
 // Program A shows d/Doc1 and takes the starts; B, started while A was stopped, shows d/Doc2 by
 // itself. A start that names Doc2 by another path is handed over to A, which refuses it with its
-// message, once: one Doc2 window stays, B's, and the file is unchanged. A hard link is a file of
-// its own name and opens, as it always did.
+// message, once: one Doc2 window stays, B's, and the file is unchanged. A hard link is the same
+// file while B shows it, and is refused alike.
 void tst_HandOverStarts::aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt()
 {
     QFETCH(QString, reach);
@@ -1681,9 +1951,7 @@ void tst_HandOverStarts::aDocumentAnotherProgramShowsIsRefusedByEveryPathToIt()
     const QByteArray said = QStringLiteral("The library \"%1\" is already open in another running copy of the program.")
                                 .arg(QFileInfo(named).fileName())
                                 .toUtf8();
-    if (reach == QLatin1String("a hard link")) {
-        QVERIFY2(waitForTitled(QStringLiteral("Doc2 hard"), kShown), "A did not open the hard link");
-    } else {
+    {
         const XDisplay::Window message = xdisplay.waitForWindow(
             [&before](const XDisplay::Window& w) { return !before.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, kShown);
         QVERIFY2(!message.id.isEmpty(), qPrintable(QStringLiteral("A showed no message; shown: ") + titles().join(QStringLiteral(", "))));

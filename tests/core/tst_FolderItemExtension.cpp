@@ -1,3 +1,4 @@
+#include "DocumentLock.h"
 #include "FolderItemExtension.h"
 #include "HeldLockFile.h"
 #include "TestSupport.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -136,6 +138,8 @@ private slots:
     void heldLockFileReleasesOnlyItsOwnName();
     void heldLockFileWaitsForTheHolder_data();
     void heldLockFileWaitsForTheHolder();
+    void documentLocksLeaveNothingBehind();
+    void documentLockIsNoOtherProgramsAndNeverWaits();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -723,6 +727,102 @@ void tst_FolderItemExtension::heldLockFileWaitsForTheHolder()
         QVERIFY(!waiter.isLocked());
         QCOMPARE(standing(name), QStringLiteral("pipe"));
     }
+}
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Whether an open file of the file other than the probe's own holds its flock.
+bool lockedElsewhere(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+// 10,000 takes and releases over 500 documents, a shared second take among them, leave the
+// program's descriptors and the runtime folder's entries as they were.
+void tst_FolderItemExtension::documentLocksLeaveNothingBehind()
+{
+    const QString runtime = OwnRuntimeFolder();
+    if (runtime.isEmpty())
+        QSKIP("No usable runtime folder: the path's lock files cannot be counted.");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QList<FolderItem> documents;
+    for (int i = 0; i < 500; ++i) {
+        const QString path = dir.filePath(QStringLiteral("doc%1.tk3").arg(i));
+        writeFile(path, "a document");
+        documents << FolderItem(path);
+    }
+    const QStringList entriesBefore = QDir(runtime).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const int descriptorsBefore = openDescriptors();
+    for (int round = 0; round < 10000; ++round) {
+        const FolderItem& document = documents.at(round % documents.size());
+        DocumentLock lock = DocumentLock::Take(document);
+        QVERIFY(!lock.IsRefused());
+        QVERIFY(lock.IsFor(document));
+        if (round % 7 == 0) {
+            // Taken again in the program: shared, not refused.
+            DocumentLock again = DocumentLock::Take(document);
+            QVERIFY(!again.IsRefused());
+            QVERIFY(!DocumentLock::ShownElsewhere(document));
+        }
+        if (round % 500 == 0)
+            QVERIFY(lockedElsewhere(document.path()));
+        lock.Release();
+    }
+    QCOMPARE(openDescriptors(), descriptorsBefore);
+    QCOMPARE(QDir(runtime).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore);
+    for (const FolderItem& document : std::as_const(documents))
+        QVERIFY(!lockedElsewhere(document.path()));
+}
+
+// A document locked by another open file (another program's) is refused and counts as shown
+// elsewhere; a program started from the holder does not hold the lock once the holder let go; a
+// named pipe at a document's name is never waited at.
+void tst_FolderItemExtension::documentLockIsNoOtherProgramsAndNeverWaits()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("doc.tk3"));
+    writeFile(path, "a document");
+    const FolderItem document(path);
+    {
+        const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        QVERIFY(DocumentLock::Take(document).IsRefused());
+        QVERIFY(DocumentLock::ShownElsewhere(document));
+        ::close(other);
+    }
+    QVERIFY(!DocumentLock::ShownElsewhere(document));
+
+    DocumentLock lock = DocumentLock::Take(document);
+    QVERIFY(!lock.IsRefused());
+    QVERIFY(lockedElsewhere(path));
+    QProcess child;
+    child.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(child.waitForStarted());
+    lock.Release();
+    QVERIFY(!lockedElsewhere(path));
+    child.kill();
+    child.waitForFinished();
+
+    const QString pipe = dir.filePath(QStringLiteral("pipe.tk3"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    DocumentLock atPipe = DocumentLock::Take(FolderItem(pipe));
+    QVERIFY(!atPipe.IsRefused());
+    QVERIFY(!DocumentLock::ShownElsewhere(FolderItem(pipe)));
 }
 
 QTEST_MAIN(tst_FolderItemExtension)

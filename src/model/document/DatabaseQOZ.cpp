@@ -474,6 +474,10 @@ DatabaseQOZ::~DatabaseQOZ()
     WorkingDatabase.reset();
     releaseWorkingFile();
     releaseSideLock();
+#ifdef Q_OS_UNIX
+    if (mPlacedLock >= 0)
+        ::close(mPlacedLock);
+#endif
     for (const FolderItem& item : std::as_const(mTempFiles))
         removeTempFile(item);
 }
@@ -1002,7 +1006,8 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
                                                : QStringLiteral("Copying the temporary database to the final location failed");
             return failSave(showErrors, what + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
         }
-        unlock();
+        // The side file's lock, taken before it was renamed into place, is now the document's.
+        mPlacedLock = std::exchange(lock, -1);
         removeLogsBeside(target);
         return true;
     }
@@ -1020,11 +1025,11 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
         }
         removeLogsBeside(target);
         WorkingDatabaseFile = FolderItem();
-        releaseSideLock();
+        mPlacedLock = std::exchange(mSideLock, -1);
         return true;
     }
     const bool newFile = !target.exists() && !target.isSymLink();
-    if (const qint64 error = toPlace.copyTo(target, true)) {
+    if (const qint64 error = toPlace.copyTo(target, true, &mPlacedLock)) {
         const QString what = moveIntoPlace ? QStringLiteral("Moving the temporary database to the final location failed")
                                            : QStringLiteral("Copying the temporary database to the final location failed");
         return failSave(showErrors, what + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));

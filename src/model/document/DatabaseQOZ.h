@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class DocumentPictureSource;
 
@@ -122,6 +123,9 @@ public:
     // is false. The container is spent afterwards.
     virtual bool SaveAndCloseDatabase(bool showErrors, const FolderItem& destination, const QString& password,
                                       bool moveIntoPlace);
+    // After a SaveAndCloseDatabase that put a new file at the destination: a descriptor of that
+    // file holding its flock from before the rename, handed to the caller to close (-1 when none).
+    int TakePlacedFileLock() { return std::exchange(mPlacedLock, -1); }
     // The message (headline, empty line, advice) that refuses a save onto target while another
     // program has it open, or empty. SQLite's own locks tell it, read without opening the file as
     // a database: every connection in shared WAL mode keeps a read lock on the "-shm" file, and a
@@ -200,4 +204,6 @@ private:
     // The lock held on a working file made beside the destination while it is written (-1: none).
     int mSideLock = -1;
     void releaseSideLock();
+    // The lock of the file a save put in place, until the caller takes it (-1: none).
+    int mPlacedLock = -1;
 };

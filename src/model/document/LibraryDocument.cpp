@@ -3,6 +3,7 @@
 #include "AlternateSignalStack.h"
 #include "CoreBasicUI.h"
 #include "Database.h"
+#include "DocumentLock.h"
 #include "DocumentPictureSource.h"
 #include "ExtensionDatabase.h"
 #include "FileType.h"
@@ -814,7 +815,7 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
 }
 
 bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<CollectionPtr>& sidebarOrder,
-                                        bool showErrors, QString* failure)
+                                        bool showErrors, QString* failure, DocumentLock* holder)
 {
     TK3DatabaseQOZ db;
     // Written beside the target, the new file is put in place by a rename; where no file can be made
@@ -846,7 +847,11 @@ bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<Co
     QString text;
     if (!SaveDocumentDB(db, sidebarOrder, &text))
         return fail(text);
-    return db.SaveAndCloseDatabase(showErrors, target, QString(), true);
+    if (!db.SaveAndCloseDatabase(showErrors, target, QString(), true))
+        return false;
+    if (holder)
+        holder->HoldPlacedFile(target, db.TakePlacedFileLock());
+    return true;
 }
 
 FolderItem LibraryDocument::SettledTarget(const FolderItem& chosen)
@@ -880,7 +885,7 @@ FolderItem LibraryDocument::ChooseSaveTarget(const QString& title, const QString
 }
 
 bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QList<CollectionPtr>& sidebarOrder,
-                                   FolderItem* savedAs)
+                                   FolderItem* savedAs, DocumentLock* holder)
 {
     if (target.isNull()) {
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("Could not save this file.") + lineEnd() + lineEnd() +
@@ -906,7 +911,7 @@ bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QL
         return false;
     }
     const QDateTime previous = xConfigDatabase.DateModified;
-    if (!WriteDocumentFile(settled, sidebarOrder, true)) {
+    if (!WriteDocumentFile(settled, sidebarOrder, true, nullptr, copy ? nullptr : holder)) {
         xConfigDatabase.DateModified = previous;
         return false;
     }

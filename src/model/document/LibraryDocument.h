@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+class DocumentLock;
 class DocumentPictureSource;
 class TK3DatabaseQOZ;
 
@@ -75,17 +76,19 @@ public:
     // A fresh database, SaveDocumentDB, then the file replaced by renaming the complete new file
     // over it. False when nothing was replaced; the old file is then as it was. The database
     // layer shows its own message for a failed replacement (showErrors); failure receives the
-    // write's message.
+    // write's message. With holder, the lock of the file put in place, taken before the rename,
+    // goes to holder (DocumentLock::HoldPlacedFile).
     bool WriteDocumentFile(const FolderItem& target, const QList<CollectionPtr>& sidebarOrder = {},
-                           bool showErrors = true, QString* failure = nullptr);
+                           bool showErrors = true, QString* failure = nullptr, DocumentLock* holder = nullptr);
 
     // Saves the whole document to target under its ".tk3" name (a name in another extension has it
     // replaced; the extension compares without letter case). False when nothing was written: the
     // user has then seen a message, and the file on disk is as it was. With copy false the
     // modification time becomes now. savedAs receives the file written; the window takes it as its
-    // document file, title and recent entry (unless copy).
+    // document file, title and recent entry (unless copy), and holder (unless copy) the lock of the
+    // new file, as WriteDocumentFile gives it.
     bool SaveDocument(const FolderItem& target, bool copy, const QList<CollectionPtr>& sidebarOrder = {},
-                      FolderItem* savedAs = nullptr);
+                      FolderItem* savedAs = nullptr, DocumentLock* holder = nullptr);
     // The file under the name a save gives it: ".tk3" in place of another extension.
     static FolderItem SettledTarget(const FolderItem& chosen);
     // The save dialog for a document ("Save Database" and the like): the chosen file under its
