@@ -104,6 +104,7 @@ private slots:
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->wParent = window.get();
         dialog->ConfigureControls();
+        dialog->KeepSelectedItems();
     }
     void cleanup()
     {
@@ -470,6 +471,7 @@ private slots:
         item("b2")->RecordType = TK3Record::KindMovie;
         window->SelectMatchingRecords({"b2"}, {});
         dialog->ConfigureControls();
+        dialog->KeepSelectedItems();
         dialog->AddChangeRow(QStringLiteral("z_BookAuthor"));
         type(0, QStringLiteral("Frank Herbert"));
         dialog->chkChangeItemType()->setChecked(true);
@@ -520,6 +522,7 @@ private slots:
         b2->z_MusicTracks.append(track);
         window->SelectMatchingRecords({"b2"}, {});
         dialog->ConfigureControls();
+        dialog->KeepSelectedItems();
         dialog->AddChangeRow(QStringLiteral("Title"));
         type(0, QStringLiteral("Renamed"));
         if (newType >= 0) {
