@@ -586,6 +586,21 @@ private slots:
                  tracks);
     }
 
+    // An item of the selection that leaves the document while the dialog stands gets nothing, and
+    // is not brought back by Change; the others still get the values.
+    void itemTakenOutOfTheDocumentGetsNothing()
+    {
+        const ItemPtr gone = item("b2");
+        QVERIFY(window->Document().RemoveItem(gone));
+        dialog->AddChangeRow(QStringLiteral("Title"));
+        type(0, QStringLiteral("Persuasion"));
+        dialog->btnChange_Action();
+        QCOMPARE(item("b1")->Title, QStringLiteral("Persuasion"));
+        QCOMPARE(gone->Title, QStringLiteral("Dune"));
+        QCOMPARE(window->Document().xInventoryItems().size(), 2);
+        QCOMPARE(item("b3")->Title, QStringLiteral("Left alone"));
+    }
+
     void addEditAndRemoveButtons()
     {
         dialog->PopUpMenuQOZ = [](QMenu* menu, const QPoint&) -> QAction* {
