@@ -7,6 +7,7 @@
 #include "ExtensionDate.h"
 #include "ExtensionMenu.h"
 #include "ItemFieldCatalogue.h"
+#include "LibraryDocument.h"
 #include "PictureQOZ.h"
 #include "PopupMenuQOZ.h"
 #include "ProjectImagesEditor.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 
 #include <cmath>
@@ -202,8 +204,20 @@ wndBulkEdit* wndBulkEdit::Open(wndLibrary& library)
     // Closing the library window closes the dialog without applying it.
     dialog->setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(&library));
     dialog->ConfigureControls();
+    dialog->KeepSelectedItems();
     dialog->ShowWithin(&library, -1);
     return dialog;
+}
+
+void wndBulkEdit::KeepSelectedItems()
+{
+    mItems.clear();
+    if (!wParent)
+        return;
+    for (const LibraryRecordRef& ref : wParent->GetCurrentItemRefs(true)) {
+        if (ref.item)
+            mItems.append(ref.item);
+    }
 }
 
 // ---------------------------------------------------------------- rows
@@ -415,13 +429,17 @@ void wndBulkEdit::btnChange_Action()
     const bool changeKind = mChangeType->isChecked();
     const qint64 kind = mNewType->RowTag(mNewType->ListIndex()).toLongLong();
     if (wParent) {
-        for (const LibraryRecordRef& ref : wParent->GetCurrentItemRefs(true)) {
-            if (!ref.item)
+        // An item taken out of the document since the dialog opened gets nothing.
+        QSet<const TK3Record*> held;
+        for (const LibraryContents::ItemPtr& item : wParent->Document().xInventoryItems())
+            held.insert(item.get());
+        for (const std::shared_ptr<TK3Record>& item : std::as_const(mItems)) {
+            if (!held.contains(item.get()))
                 continue;
             if (!changes.isEmpty())
-                ref.item->LoadFromDBRecord_SetupFinalDict(changes, false);
+                item->LoadFromDBRecord_SetupFinalDict(changes, false);
             if (changeKind)
-                ref.item->RecordType = kind;
+                item->RecordType = kind;
         }
         wParent->MassiveUpdate(false, true, false);
         wParent->SetContentsChanged(true);

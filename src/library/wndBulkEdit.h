@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <memory>
+
 class AnchoredControlsQOZ;
 class PopupMenuQOZ;
 class QAction;
@@ -16,12 +18,14 @@ class QMenu;
 class QPushButton;
 class SidebarListbox;
 class SidebarListboxGraphics;
+class TK3Record;
 class UtilityButtonBar;
 class wndLibrary;
 
 // "Bulk Edit": a list of field changes (one row per field and its new value) and, optionally, a new
-// item kind, written by Change into every item selected in the library window. Nothing reaches the
-// library before Change; the dialog keeps no copy of the items.
+// item kind, written by Change into every item that was selected in the library window when the
+// dialog opened. Nothing reaches the library before Change; the dialog keeps the items themselves,
+// never a copy of them.
 //
 // Each row's value cell is made for the field's kind of value: a date row for every date field, a
 // number row for every number field, a check box for a yes/no field, a text row for text. A row
@@ -39,6 +43,11 @@ public:
 
     // The library window whose selected items Change writes to; set before the dialog is shown.
     QPointer<wndLibrary> wParent;
+    // Keeps the items selected in wParent now, in their order and without borrowers, as the ones
+    // Change writes to. Other windows may change the library while the dialog stands, and each
+    // such change rebuilds the view under it, which may leave another selection or none: Change
+    // never reads the selection again. Open calls it just before the dialog is shown.
+    void KeepSelectedItems();
 
     QLabel* lblBigInfo(int index) const { return index == 0 ? mInfoTop : mInfoList; }
     QCheckBox* chkChangeItemType() const { return mChangeType; }
@@ -101,4 +110,6 @@ private:
     QPushButton* mCancel = nullptr;
     QPushButton* mChange = nullptr;
     AnchoredControlsQOZ* mAnchors = nullptr;
+    // The items Change writes to (KeepSelectedItems).
+    QList<std::shared_ptr<TK3Record>> mItems;
 };

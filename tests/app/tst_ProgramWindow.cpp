@@ -332,6 +332,8 @@ private slots:
     void applicationsImportReadsEachIconByThePictureRules();
     void autoSaveWritesTheLibraryTheSystemNames_data();
     void autoSaveWritesTheLibraryTheSystemNames();
+    void bulkEditChangesTheItemsSelectedWhenItOpened_data();
+    void bulkEditChangesTheItemsSelectedWhenItOpened();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -4943,6 +4945,157 @@ static bool askWindowToClose(quint32 window)
     Q_UNUSED(window);
     return false;
 #endif
+}
+
+// The books among the items of a saved library, as SQLite reads them: "books of items".
+static QString booksBySQLite(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QString read = QStringLiteral("cannot open");
+    const QByteArray file = QFile::encodeName(path);
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        const QByteArray sql = "SELECT (SELECT count(*) FROM EntireInventory WHERE RecordType = "
+                               + QByteArray::number(qint64(TK3Record::KindBook))
+                               + ") || ' of ' || count(*) FROM EntireInventory";
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            read = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        else
+            read = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return read;
+}
+
+// A library of twelve items, four of them books, in the gallery: Edit > Select All, Item > Bulk
+// Edit..., "Change item type to:" ticked (Book). Then, with Bulk Edit open, an item editor's edit
+// is saved, by Auto Save's tick or by the editor's own Ctrl+S, which builds the gallery again
+// under the dialog and leaves it nothing selected. Change and File > Save make all twelve books.
+void tst_ProgramWindow::bulkEditChangesTheItemsSelectedWhenItOpened_data()
+{
+    QTest::addColumn<bool>("tick"); // Auto Save's tick saves the edit; else the editor's Ctrl+S
+    QTest::newRow("Auto Save tick") << true;
+    QTest::newRow("editor's Ctrl+S") << false;
+}
+
+void tst_ProgramWindow::bulkEditChangesTheItemsSelectedWhenItOpened()
+{
+    QFETCH(bool, tick);
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    // Auto Save on, every minute, for the tick; the steps after this one find the settings as they were.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
+    if (tick)
+        QVERIFY(autoSaveEveryMinute(home));
+    const QString name = tick ? QStringLiteral("Twelve Ticked") : QStringLiteral("Twelve Saved");
+    const QString path = dir.filePath(name + QStringLiteral(".tk3"));
+    QFile::remove(path);
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (int n = 1; n <= 12; ++n) {
+            auto item = std::make_shared<TK3Record>(n <= 4 ? TK3Record::KindBook : TK3Record::KindMovie);
+            const QString title = n <= 4 ? QStringLiteral("Book %1") : QStringLiteral("Film %1");
+            item->Title = title.arg(n, 2, 10, QLatin1Char('0'));
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    QCOMPARE(booksBySQLite(path), QStringLiteral("4 of 12"));
+    const XWindow library = startOnDocument(path, name);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+    // An item's editor, opened from the list and left as it is for now.
+    const XWindow editor = openEditorByDoubleClick(library, [](const XWindow& w) {
+        return (w.title.startsWith(QLatin1String("Book ")) || w.title.startsWith(QLatin1String("Film ")))
+               && w.width >= 559;
+    });
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
+
+    // The gallery, every item selected (a click in it gives it the keyboard), Bulk Edit over it.
+    QVERIFY(xdotool({QStringLiteral("windowraise"), library.id}));
+    const auto shelves = [](const QImage& shot) { return shelfPixels(shot) > 500; };
+    QVERIFY2(gesture(
+                 library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+2")}); },
+                 [&] { return shelves(waitForPicture(library.id, shelves, kPerTry)); }),
+             "View > as Gallery did not show the gallery");
+    const auto isBulkEdit = [](const XWindow& w) { return w.title == QLatin1String("Bulk Edit") && w.width > 100; };
+    XWindow bulk;
+    for (int attempt = 0; attempt < 5 && bulk.id.isEmpty(); ++attempt) {
+        QVERIFY(xdotool({QStringLiteral("windowraise"), library.id}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(library.height / 2),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(holdFocus(library.id));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+        // Item > Bulk Edit...: New Item, Edit Details, Duplicate, Delete..., then Bulk Edit...
+        const QSet<QString> before = shownIds();
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("139"),
+                      QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")})
+            || waitForMenu(before).id.isEmpty())
+            continue;
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        bulk = waitForWindow(isBulkEdit, 1500);
+        if (bulk.id.isEmpty())
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    }
+    QVERIFY2(!bulk.id.isEmpty(), "Item > Bulk Edit... opened no dialog");
+    // "Change item type to:" (the dialog's (20, 44), 155 x 18) ticked; the kind offered first is Book.
+    const QRect box(20, 44, 18, 18);
+    const QImage unticked = settledPicture(bulk.id).copy(box);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), bulk.id, QStringLiteral("29"),
+                     QStringLiteral("53"), QStringLiteral("click"), QStringLiteral("1")}));
+    const auto ticked = [&](const QImage& shot) { return shot.copy(box) != unticked; };
+    QVERIFY2(ticked(waitForPicture(bulk.id, ticked, kAppears)),
+             "the click left \"Change item type to:\" as it was");
+
+    // Beside the dialog, End and "Zq" in the editor's title field (which has the keyboard in a new
+    // editor) mark it changed; then its edit is saved.
+    QVERIFY(xdotool({QStringLiteral("windowraise"), editor.id}));
+    QVERIFY2(gesture(
+                 editor.id,
+                 [&] {
+                     return xdotool({QStringLiteral("key"), QStringLiteral("End")})
+                            && xdotool({QStringLiteral("type"), QStringLiteral("Zq")});
+                 },
+                 [&] {
+                     return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
+                                           kPerTry)
+                                 .id.isEmpty();
+                 },
+                 1),
+             "typing into the title left the editor unchanged");
+    if (tick) {
+        const auto edited = [&path] {
+            const QStringList titles = TestSupport::readBySQLite(path);
+            return std::any_of(titles.begin(), titles.end(),
+                               [](const QString& t) { return t.endsWith(QLatin1String("Zq")); });
+        };
+        QVERIFY2(QTest::qWaitFor(judgedOnChange(path, edited), 2 * 60000 + kAppears),
+                 qPrintable(TestSupport::readBySQLite(path).join(QLatin1Char('|'))));
+    } else {
+        QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
+    }
+    QVERIFY(isShown(bulk.id));
+
+    // Change (the dialog's (450, 360), 80 x 20), then File > Save.
+    QVERIFY(xdotool({QStringLiteral("windowraise"), bulk.id}));
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), bulk.id, QStringLiteral("490"),
+                     QStringLiteral("370"), QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY2(QTest::qWaitFor([&] { return !isShown(bulk.id); }, kAppears), "Change left Bulk Edit open");
+    const QString all = QStringLiteral("12 of 12");
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor([&] { return booksBySQLite(path) == all; }, kPerTry); });
+    QCOMPARE(booksBySQLite(path), all);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
 }
 
 // The window of the drag source helper, at the display's lower left corner, away from the windows

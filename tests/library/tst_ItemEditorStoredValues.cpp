@@ -1124,6 +1124,7 @@ void tst_ItemEditorStoredValues::pasteIntoAOneLineFieldTakesNoLineEnd()
         bulkEdit->setAttribute(Qt::WA_DeleteOnClose, false);
         bulkEdit->wParent = window.get();
         bulkEdit->ConfigureControls();
+        bulkEdit->KeepSelectedItems();
         bulkEdit->AddChangeRow(QStringLiteral("Genre"));
         list = bulkEdit->lstChanges();
         front = bulkEdit.get();

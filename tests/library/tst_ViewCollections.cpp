@@ -411,6 +411,7 @@ private slots:
             bulk->setAttribute(Qt::WA_DeleteOnClose, false);
             bulk->wParent = lib.window.get();
             bulk->ConfigureControls();
+            bulk->KeepSelectedItems();
             const QStringList fields = {QStringLiteral("Genre"), QStringLiteral("PurchasedFrom"), QStringLiteral("Location")};
             for (const QString& field : fields)
                 bulk->AddChangeRow(field);

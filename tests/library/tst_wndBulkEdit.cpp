@@ -1,30 +1,42 @@
 // The bulk edit dialog over a real library window offscreen: the kind of row each field gets, what
 // each row applies to every selected item (dates, numbers, texts, check boxes, rows without a
-// value), the kind change, the list's buttons, and Return, which presses Change unless the list
-// takes it.
+// value), the kind change, the list's buttons, Return, which presses Change unless the list
+// takes it, and the items Change writes into when other windows rebuild the view under it.
 #include "CompactText.h"
 #include "Database.h"
 #include "ExtensionDate.h"
+#include "FlowView.h"
+#include "LibraryBorrowerEditors.h"
 #include "LibraryDocument.h"
+#include "LibraryItemEditors.h"
 #include "LocalZone.h"
+#include "MenuBarMain.h"
+#include "OtherSQLiteProgram.h"
 #include "PopupMenuQOZ.h"
 #include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
+#include "TK3CollectionCondition.h"
 #include "TK3Record.h"
 #include "TK3RecordMusicTrack.h"
 #include "UtilityButtonBar.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "ViewLibraryDisplays.h"
+#include "wndBorrowerDetails.h"
 #include "wndBulkEdit.h"
+#include "wndItemDetails.h"
 #include "wndLibrary.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +58,34 @@ ItemPtr makeItem(const QString& id, const QString& title)
     item->Edit<qint64>(*TK3Record::PropertyNamed(QStringLiteral("SaleStatus"))) = 2;
     item->Edit<qint64>(*TK3Record::PropertyNamed(QStringLiteral("z_MovieVideoFormat"))) = 3;
     return item;
+}
+
+// What SQLite itself reads in a saved library: each item's title and location ("Title=Location"),
+// sorted by title; or its complaint.
+QStringList locationsBySQLite(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QStringList read;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const char* sql
+            = "SELECT t.Value || '=' || coalesce((SELECT l.Value FROM ItemFields l WHERE l.ParentRecordUID = "
+              "t.ParentRecordUID AND l.Name = 'Location'), '') FROM ItemFields t WHERE t.Name = 'Title' "
+              "ORDER BY t.Value";
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                read.append(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        } else {
+            read.append(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+        sqlite3_finalize(statement);
+    } else {
+        read.append(QStringLiteral("cannot open"));
+    }
+    sqlite3_close(db);
+    return read;
 }
 
 } // namespace
@@ -104,6 +144,7 @@ private slots:
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->wParent = window.get();
         dialog->ConfigureControls();
+        dialog->KeepSelectedItems();
     }
     void cleanup()
     {
@@ -470,6 +511,7 @@ private slots:
         item("b2")->RecordType = TK3Record::KindMovie;
         window->SelectMatchingRecords({"b2"}, {});
         dialog->ConfigureControls();
+        dialog->KeepSelectedItems();
         dialog->AddChangeRow(QStringLiteral("z_BookAuthor"));
         type(0, QStringLiteral("Frank Herbert"));
         dialog->chkChangeItemType()->setChecked(true);
@@ -520,6 +562,7 @@ private slots:
         b2->z_MusicTracks.append(track);
         window->SelectMatchingRecords({"b2"}, {});
         dialog->ConfigureControls();
+        dialog->KeepSelectedItems();
         dialog->AddChangeRow(QStringLiteral("Title"));
         type(0, QStringLiteral("Renamed"));
         if (newType >= 0) {
@@ -541,6 +584,21 @@ private slots:
                  kindRows);
         QCOMPARE(db.selectValue(QStringLiteral("SELECT count(*) FROM ItemMusicTracks WHERE ParentRecordUID = 'b2'")).toInt(),
                  tracks);
+    }
+
+    // An item of the selection that leaves the document while the dialog stands gets nothing, and
+    // is not brought back by Change; the others still get the values.
+    void itemTakenOutOfTheDocumentGetsNothing()
+    {
+        const ItemPtr gone = item("b2");
+        QVERIFY(window->Document().RemoveItem(gone));
+        dialog->AddChangeRow(QStringLiteral("Title"));
+        type(0, QStringLiteral("Persuasion"));
+        dialog->btnChange_Action();
+        QCOMPARE(item("b1")->Title, QStringLiteral("Persuasion"));
+        QCOMPARE(gone->Title, QStringLiteral("Dune"));
+        QCOMPARE(window->Document().xInventoryItems().size(), 2);
+        QCOMPARE(item("b3")->Title, QStringLiteral("Left alone"));
     }
 
     void addEditAndRemoveButtons()
@@ -637,6 +695,256 @@ private slots:
         QCOMPARE(item("b3")->Title, QStringLiteral("Left alone"));
         if (focus == QLatin1String("cell being edited"))
             QCOMPARE(dialog->lstChanges()->Cell(0, 1), QStringLiteral("Sense"));
+    }
+
+    // Other windows change the library while Bulk Edit stands over its window, and the view is
+    // built again under the dialog: Change still writes into the items selected when it opened,
+    // and into no other. The library: the books Alpha, Beta and Gamma, the smart collection "No Zq"
+    // (titles without "Zq") and the borrower Ann; Alpha's editor holds "Zq" typed after its title.
+    // Item > Bulk Edit... gets a Location row "Shelf"; then something is done in another window,
+    // and Change, File > Save. Cancel, the close box and the library window closed write nothing.
+    // The saved file is read back by SQLite.
+    void changeWritesTheItemsSelectedWhenItOpened_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("under"); // what another window does while the dialog stands
+        QTest::addColumn<QString>("end"); // how the dialog ends
+        QTest::addColumn<QStringList>("stored"); // "Title=Location", by title
+        const auto file = [](const QStringList& shelved, bool newItem) {
+            QStringList rows;
+            for (const QString& title :
+                { QStringLiteral("AlphaZq"), QStringLiteral("Beta"), QStringLiteral("Gamma") })
+                rows << title + QLatin1Char('=')
+                        + (shelved.contains(title) ? QStringLiteral("Shelf") : QString());
+            if (newItem)
+                rows << QStringLiteral("Delta=");
+            rows.sort();
+            return rows;
+        };
+        const QList<std::pair<const char*, QStringList>> views
+            = { { "All Items", { "Beta", "Gamma" } }, { "gallery", { "Beta", "Gamma" } },
+                  { "cover flow", { "Gamma" } }, { "No Zq", { "AlphaZq", "Beta" } } };
+        for (const auto& [view, shelved] : views) {
+            for (const char* under :
+                { "nothing", "tick", "editor's Save", "borrower editor's Save", "new item's editor saved" }) {
+                QTest::addRow("%s, %s", view, under)
+                    << QString::fromLatin1(view) << QString::fromLatin1(under) << "Change"
+                    << file(shelved, qstrcmp(under, "new item's editor saved") == 0);
+            }
+        }
+        QTest::newRow("gallery, nothing, Cancel") << "gallery"
+                                                  << "nothing"
+                                                  << "Cancel" << file({}, false);
+        for (const char* end : { "Cancel", "close box", "library window closed" })
+            QTest::addRow("gallery, tick, %s", end) << "gallery"
+                                                    << "tick" << QString::fromLatin1(end) << file({}, false);
+    }
+    void changeWritesTheItemsSelectedWhenItOpened()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, under);
+        QFETCH(QString, end);
+        QFETCH(QStringList, stored);
+        // The program's editors and its Bulk Edit, wired as the program wires them.
+        LibraryItemEditors::SetHooks();
+        LibraryItemEditors::SetSaveHooks();
+        LibraryBorrowerEditors::SetHooks();
+        const auto showBulkEdit = wndLibrary::HooksQOZ().ShowBulkEdit;
+        wndLibrary::HooksQOZ().ShowBulkEdit = [](wndLibrary* library) {
+            if (library)
+                wndBulkEdit::Open(*library);
+        };
+        const wndItemDetails::SaveQuestionPresenter question = wndItemDetails::SetSaveQuestionPresenter(
+            [](wndItemDetails*) { return wndItemDetails::SaveQuestionAnswer::DontSave; });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Shelves.tk3"));
+        auto library = std::make_unique<wndLibrary>();
+        const auto restore = qScopeGuard([&] {
+            for (wndBorrowerDetails* editor : wndBorrowerDetails::OpenWindows()) {
+                editor->doNotSave = true;
+                delete editor;
+            }
+            for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+                delete editor;
+            library.reset();
+            wndItemDetails::SetSaveQuestionPresenter(question);
+            LibraryItemEditors::ClearSaveHooks();
+            wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
+            wndLibrary::HooksQOZ().ShowBulkEdit = showBulkEdit;
+        });
+        library->LoadFile(FolderItem());
+        LibraryDocument& doc = library->Document();
+        QHash<QString, ItemPtr> books;
+        for (const QString& title :
+            { QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma") }) {
+            auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+            book->UniqueID = doc.GenerateNewUIDItem();
+            book->Title = title;
+            doc.AddItem(book);
+            books.insert(title, book);
+        }
+        auto noZq = std::make_shared<TK3Collection>(QStringLiteral("No Zq"));
+        noZq->UniqueID = doc.GenerateNewUIDCollection();
+        noZq->SmartCollection = true;
+        noZq->Conditions = { TK3CollectionCondition(
+            QStringLiteral("Title"), TK3CollectionCondition::DoesNotContain, QStringLiteral("Zq")) };
+        doc.AddCollection(noZq);
+        auto ann = std::make_shared<TK3BorrowerAccount>();
+        ann->UniqueID = doc.GenerateNewUIDBorrowerAccount();
+        ann->FirstName = QStringLiteral("Ann");
+        doc.AddBorrower(ann);
+        QVERIFY(library->SaveDocument(FolderItem(path), false));
+        // A window with a place of its own stands at once; a fresh one waits a while to be placed.
+        library->xConfigWindow.Fresh = false;
+        library->xConfigWindow.X = 40;
+        library->xConfigWindow.Y = 60;
+        library->xConfigWindow.Width = 900;
+        library->xConfigWindow.Height = 600;
+        library->wCollections->Setup();
+        library->show();
+        QVERIFY(QTest::qWaitForWindowExposed(library.get()));
+        QTRY_VERIFY(library->FullyLoaded && library->HasDoneStep2Finalization);
+        library->wCollections->SelectCollectionWithUID(
+            view == QLatin1String("No Zq") ? noZq->UniqueID : QStringLiteral("MASTERLIBRARY"));
+        QVERIFY(
+            library->HandleMenuActionQOZ(view == QLatin1String("gallery") ? QStringLiteral("ViewAsGallery")
+                    : view == QLatin1String("cover flow")                 ? QStringLiteral("ViewAsCoverFlow")
+                                                                          : QStringLiteral("ViewAsList")));
+
+        // Keys typed at the end of a field of a window brought to the front.
+        const auto typeInto = [](QWidget* window, const QString& field, const QString& text) {
+            window->show();
+            window->activateWindow();
+            auto* line = window->findChild<QLineEdit*>(field);
+            if (!QTest::qWaitForWindowActive(window) || !line)
+                return false;
+            line->setFocus();
+            if (!QTest::qWaitFor([line] { return QApplication::focusWidget() == line; }))
+                return false;
+            QTest::keyClick(line, Qt::Key_End);
+            QTest::keyClicks(line, text);
+            return true;
+        };
+        // Ctrl+S as the window system hands it to the window in front.
+        const auto save = [&typeInto](QWidget* window, const QString& field) {
+            if (!typeInto(window, field, QString()))
+                return false;
+            QTest::keyClick(window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+            return QTest::qWaitFor([window] { return !window->isWindowModified(); });
+        };
+        const QString title = QStringLiteral("txtTitle");
+        QPointer<wndItemDetails> alpha
+            = LibraryItemEditors::EditorOf(*library, books.value(QStringLiteral("Alpha")));
+        QVERIFY(alpha);
+        QVERIFY(typeInto(alpha, title, QStringLiteral("Zq")));
+        QVERIFY(alpha->Changed());
+        QPointer<QWidget> other;
+        QString otherField;
+        if (under == QLatin1String("borrower editor's Save")) {
+            library->BorrowerEdit(ann);
+            other = wndBorrowerDetails::OpenWindows().value(0);
+            otherField = QStringLiteral("txtFirstName");
+            QVERIFY(other);
+            QVERIFY(typeInto(other, otherField, QStringLiteral("ie")));
+        } else if (under == QLatin1String("new item's editor saved")) {
+            library->ItemAdd(TK3Record::KindBook);
+            for (wndItemDetails* editor : wndItemDetails::OpenItemEditors(library.get()))
+                if (editor != alpha)
+                    other = editor;
+            otherField = title;
+            QVERIFY(other);
+            QVERIFY(typeInto(other, otherField, QStringLiteral("Delta")));
+        } else if (under == QLatin1String("editor's Save")) {
+            other = alpha.data();
+            otherField = title;
+        }
+        if (other)
+            QVERIFY(other->isWindowModified());
+
+        // The items selected in the view (the cover flow: the one in front).
+        library->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(library.get()));
+        ViewLibrary* shown = library->wLibrary;
+        auto* displays = shown->findChild<ViewLibraryDisplays*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(displays);
+        FlowView* flow = displays->CoverFlow();
+        const auto settle = [&] {
+            if (shown->DisplayMode() == 2) {
+                (void)QTest::qWaitFor([&] { return !flow->AnimationRunning(); });
+                flow->repaint();
+            }
+            QCoreApplication::processEvents();
+        };
+        const QStringList wanted = view == QLatin1String("cover flow") ? QStringList { "Gamma" }
+            : view == QLatin1String("No Zq")                           ? QStringList { "Alpha", "Beta" }
+                                                                       : QStringList { "Beta", "Gamma" };
+        const QList<LibraryRecordRef> rows = shown->CurrentRecordRefs(false);
+        QStringList uids;
+        for (qint64 at = 0; at < rows.size(); ++at) {
+            if (!rows.at(at).item || !wanted.contains(rows.at(at).item->Title))
+                continue;
+            uids << rows.at(at).item->UniqueID;
+            if (view == QLatin1String("cover flow"))
+                flow->SetCurrentItem(flow->ItemAtIndex(at));
+        }
+        if (view != QLatin1String("cover flow"))
+            library->SelectMatchingRecords(uids, {});
+        settle();
+        QStringList selected;
+        for (const LibraryRecordRef& ref : library->GetCurrentItemRefs(true))
+            selected << ref.item->Title;
+        QCOMPARE(selected, wanted);
+
+        // Item > Bulk Edit..., a Location row typed "Shelf".
+        MenuBarMain::Shared()->RefreshMenuEnabling();
+        QAction* command = MenuBarMain::Shared()->Item(QStringLiteral("ItemBulkEdit"));
+        QVERIFY(command && command->isEnabled());
+        command->trigger();
+        QPointer<wndBulkEdit> bulk = library->findChild<wndBulkEdit*>();
+        QVERIFY(bulk);
+        QTRY_VERIFY(bulk->isVisible());
+        bulk->AddChangeRow(QStringLiteral("Location"));
+        bulk->lstChanges()->setFocus();
+        bulk->lstChanges()->EditCell(0, 1);
+        QTRY_VERIFY(bulk->lstChanges()->findChild<QLineEdit*>());
+        auto* cell = bulk->lstChanges()->findChild<QLineEdit*>();
+        cell->setFocus();
+        QTest::keyClicks(cell, QStringLiteral("Shelf"));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QTRY_COMPARE(bulk->lstChanges()->Cell(0, 1), QStringLiteral("Shelf"));
+
+        // Under the dialog: Auto Save's tick, which saves every library window that has a file,
+        // or a save in another window.
+        if (under == QLatin1String("tick")) {
+            QVERIFY(library->AutoSaveDocument());
+            QVERIFY2(locationsBySQLite(path).contains(QStringLiteral("AlphaZq=")),
+                qPrintable(locationsBySQLite(path).join(QLatin1Char(' '))));
+        } else if (other) {
+            QVERIFY(save(other, otherField));
+        }
+        if (under == QLatin1String("borrower editor's Save"))
+            QCOMPARE(ann->FirstName, QStringLiteral("Annie"));
+        if (under == QLatin1String("new item's editor saved"))
+            QCOMPARE(doc.xInventoryItems().size(), 4);
+        settle();
+        QVERIFY(bulk && bulk->isVisible());
+        QCOMPARE(bulk->lstChanges()->Cell(0, 1), QStringLiteral("Shelf"));
+
+        if (end == QLatin1String("library window closed")) {
+            QVERIFY(library->close());
+        } else {
+            bulk->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(bulk));
+            if (end == QLatin1String("close box"))
+                QVERIFY(bulk->close());
+            else
+                QTest::mouseClick(
+                    end == QLatin1String("Change") ? bulk->btnChange() : bulk->btnCancel(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!bulk || !bulk->isVisible());
+        if (end != QLatin1String("library window closed"))
+            QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        QCOMPARE(locationsBySQLite(path), stored);
     }
 };
 
