@@ -624,17 +624,19 @@ void tst_DatabaseQOZ::failedCopyLeavesNothing()
             names.append(item.name());
         return names;
     };
-    DatabaseQOZ db;
-    const QStringList before = temporaryNames();
-    qint64 result = -1;
-    {
-        TestSupport::InProcessBound bound({}, 30, MiB);
-        result = db.LoadFile(FolderItem(file), QString());
-    }
-    QCOMPARE(result, qint64(DatabaseQOZ::LoadCannotCopy));
-    for (const QString& name : temporaryNames())
-        QVERIFY2(before.contains(name), qPrintable(name));
-    QCOMPARE(db.Digest.Result(), QByteArray());
+    // In a child process, so that the limit binds nothing else of the test.
+    TestSupport::Bounds bounds;
+    bounds.fileBytes = MiB;
+    QVERIFY(TestSupport::RunBounded(
+        [&] {
+            DatabaseQOZ db;
+            const QStringList before = temporaryNames();
+            QCOMPARE(db.LoadFile(FolderItem(file), QString()), qint64(DatabaseQOZ::LoadCannotCopy));
+            for (const QString& name : temporaryNames())
+                QVERIFY2(before.contains(name), qPrintable(name));
+            QCOMPARE(db.Digest.Result(), QByteArray());
+        },
+        bounds));
 }
 
 void tst_DatabaseQOZ::keptWorkingCopyOutlivesContainer()

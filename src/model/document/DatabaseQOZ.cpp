@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -109,6 +110,105 @@ private:
     bool m_ok = false;
 };
 
+#ifdef Q_OS_UNIX
+// Writes all of the bytes to the descriptor; 0 or an error number.
+int writeAll(int out, const char* bytes, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t written = ::write(out, bytes + done, size_t(size - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
+        done += written;
+    }
+    return 0;
+}
+
+// Copies at most left bytes from in to out through this process, each buffer added to the digester
+// before it is written; 0 or an error number. The buffers are read and hashed on a thread of their
+// own while this one writes those read before: the reads and the writes each take about as long as
+// the kernel's own copy, so side by side the open waits little longer than it did for that.
+int passToWorkingFile(int in, int out, qint64 left, Digester& digester)
+{
+    constexpr qint64 kBuffer = qint64(1) << 20;
+    constexpr qint64 kSlots = 4;
+    QByteArray buffers[kSlots];
+    qint64 sizes[kSlots] = {};
+    std::mutex mutex;
+    std::condition_variable changed;
+    qint64 filled = 0; // buffers read so far
+    qint64 written = 0; // buffers written so far
+    bool readEnded = false;
+    bool stop = false; // the writes failed: read no more
+    int readError = 0;
+    const auto readAndHash = [&] {
+        int error = 0;
+        for (qint64 n = 0; left > 0; ++n) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || n - written < kSlots; });
+                if (stop)
+                    break;
+            }
+            QByteArray& buffer = buffers[n % kSlots];
+            if (buffer.isEmpty())
+                buffer = QByteArray(kBuffer, Qt::Uninitialized);
+            ssize_t got;
+            do
+                got = ::read(in, buffer.data(), size_t(std::min(left, kBuffer)));
+            while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                error = got < 0 ? errno : 0;
+                break;
+            }
+            digester.add(buffer.constData(), got);
+            left -= got;
+            {
+                std::lock_guard lock(mutex);
+                sizes[n % kSlots] = got;
+                filled = n + 1;
+            }
+            changed.notify_all();
+        }
+        {
+            std::lock_guard lock(mutex);
+            readEnded = true;
+            readError = error;
+        }
+        changed.notify_all();
+    };
+    std::thread reader;
+    try {
+        reader = std::thread(readAndHash);
+    } catch (const std::system_error&) {
+        return EAGAIN;
+    }
+    int error = 0;
+    for (qint64 n = 0;; ++n) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return filled > n || readEnded; });
+            if (filled <= n)
+                break;
+        }
+        error = writeAll(out, buffers[n % kSlots].constData(), sizes[n % kSlots]);
+        {
+            std::lock_guard lock(mutex);
+            if (error)
+                stop = true;
+            else
+                written = n + 1;
+        }
+        changed.notify_all();
+        if (error)
+            break;
+    }
+    reader.join();
+    return error ? error : readError;
+}
+#endif
+
 // Copies the document's bytes, from the start of the open document, into a new working file that
 // only this user may read and write (a read-only document still gives a writable copy; a link is
 // followed, so the copy is never the document itself). The working copy is
@@ -129,11 +229,13 @@ qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target, qint64 l
     if (out < 0)
         return FolderItem::errorNumberFromErrno(errno);
     int error = 0;
-    // Without a digester, the kernel copies without passing the bytes through this process where
-    // it can; otherwise the bytes are read and written here.
-    bool inKernel = digester == nullptr;
-    constexpr qint64 kBuffer = qint64(1) << 20;
-    QByteArray buffer;
+    if (digester) {
+        error = passToWorkingFile(in, out, left, *digester);
+        left = 0;
+    }
+    // The kernel copies without passing the bytes through this process where it can; otherwise
+    // the bytes are read and written here.
+    bool inKernel = true;
     while (left > 0) {
         if (inKernel) {
             const ssize_t copied =
@@ -152,19 +254,16 @@ qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target, qint64 l
             }
             inKernel = false; // nothing was written by the failed call: go on from the same offsets
         }
-        if (buffer.isEmpty())
-            buffer = QByteArray(kBuffer, Qt::Uninitialized);
-        const ssize_t got = ::read(in, buffer.data(), size_t(std::min(left, kBuffer)));
+        char buffer[256 * 1024];
+        const ssize_t got = ::read(in, buffer, size_t(std::min<qint64>(left, qint64(sizeof buffer))));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
             error = got < 0 ? errno : 0;
             break;
         }
-        if (digester)
-            digester->add(buffer.constData(), got);
         for (ssize_t done = 0; done < got;) {
-            const ssize_t written = ::write(out, buffer.constData() + done, size_t(got - done));
+            const ssize_t written = ::write(out, buffer + done, size_t(got - done));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
