@@ -4,6 +4,7 @@
 #include "DocumentPictureSource.h"
 #include "FolderItem.h"
 #include "Bounded.h"
+#include "OtherSQLiteProgram.h"
 #include "Unprivileged.h"
 
 #include <QFile>
@@ -106,6 +107,9 @@ private slots:
     void digestUnderWayStops();
     void documentDigestFollowsTheBytes_data();
     void documentDigestFollowsTheBytes();
+    void openKeepsTheDigestOfWhatItCopied_data();
+    void openKeepsTheDigestOfWhatItCopied();
+    void failedCopyLeavesNothing();
     void nestedTransactions();
     void beginRefused();
     void executeMultipleStopsAtFirstRefusal();
@@ -537,6 +541,102 @@ void tst_DatabaseQOZ::documentDigestFollowsTheBytes()
     const QByteArray after = DatabaseQOZ::DocumentDigest(FolderItem(file));
     QCOMPARE(after, expected(bytes, logBytes));
     QCOMPARE(after == before, same);
+}
+
+void tst_DatabaseQOZ::openKeepsTheDigestOfWhatItCopied_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("beside"); // what stands beside the document, or how it is reached
+    QTest::newRow("a few items") << 3 << "";
+    QTest::newRow("20,000 items") << 20000 << "";
+    QTest::newRow("a -wal SQLite reads") << 3 << "wal";
+    QTest::newRow("a hot -journal") << 3 << "hot journal";
+    QTest::newRow("a persistent -journal larger than the document") << 3 << "persistent journal";
+    QTest::newRow("reached by a link") << 3 << "link";
+    QTest::newRow("read-only") << 3 << "read-only";
+}
+
+// The digest an open keeps is of the bytes it copied, the logs SQLite reads with them included:
+// it must be exactly what the document's own digest gives for the same files.
+void tst_DatabaseQOZ::openKeepsTheDigestOfWhatItCopied()
+{
+    QFETCH(int, items);
+    QFETCH(QString, beside);
+    const QString file = path("opened.tk3");
+    const QString link = path("opened-link.tk3");
+    const auto cleanup = qScopeGuard([&] {
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const QString& name : {file, file + "-wal", file + "-shm", file + "-journal", link})
+            QFile::remove(name);
+    });
+    makeDocument(file, items);
+    using Program = TestSupport::OtherSQLiteProgram;
+    // Larger than SQLite's cache, so that its pages go to the file before any commit.
+    const QByteArray filler = "CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                              "WHERE i<2000) INSERT INTO Filler SELECT randomblob(3000) FROM n;";
+    QString opened = file;
+    QString expectedName = QStringLiteral("Item 0 'quoted'");
+    if (beside == "wal") {
+        QVERIFY(Program(file, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE Items SET Name='from the log';",
+                        Program::End::ExitWithoutClosing)
+                    .ok());
+        QVERIFY(QFileInfo(file + "-wal").size() > 0);
+        expectedName = QStringLiteral("from the log");
+    } else if (beside == "hot journal") {
+        QVERIFY(Program(file, "PRAGMA cache_size=2; BEGIN; UPDATE Items SET Name='torn'; " + filler,
+                        Program::End::ExitWithoutClosing)
+                    .ok());
+        QVERIFY(QFileInfo(file + "-journal").size() > 0);
+    } else if (beside == "persistent journal") {
+        QVERIFY(Program(file, "PRAGMA journal_mode=PERSIST; " + filler + " DROP TABLE Filler; VACUUM;",
+                        Program::End::Close)
+                    .ok());
+        QVERIFY(QFileInfo(file + "-journal").size() > QFileInfo(file).size());
+    } else if (beside == "link") {
+        QVERIFY(QFile::link(file, link));
+        opened = link;
+    } else if (beside == "read-only") {
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+    const QByteArray expected = DatabaseQOZ::DocumentDigest(FolderItem(file));
+    QVERIFY(!expected.isEmpty());
+
+    DatabaseQOZ db;
+    QCOMPARE(db.LoadFile(FolderItem(opened), QString()), qint64(DatabaseQOZ::LoadOK));
+    QCOMPARE(db.WorkingDatabase->selectValue("SELECT COUNT(*) FROM Items").toInt(), items);
+    QCOMPARE(db.WorkingDatabase->selectValue("SELECT Name FROM Items ORDER BY RawID LIMIT 1").toString(), expectedName);
+    QCOMPARE(db.Digest.Result(), expected);
+    QCOMPARE(DatabaseQOZ::DocumentDigest(FolderItem(file)), expected); // the open left the files alone
+}
+
+// A copy that fails midway (its writes stopped by the file size limit, as a full disk stops them):
+// the open is refused, the temporary folder keeps nothing of it, and no digest is kept.
+void tst_DatabaseQOZ::failedCopyLeavesNothing()
+{
+    const QString file = path("large.tk3");
+    const auto cleanup = qScopeGuard([&] { QFile::remove(file); });
+    makeDocument(file, 20000);
+    constexpr qint64 MiB = qint64(1) << 20;
+    QVERIFY(QFileInfo(file).size() > 2 * MiB);
+    const auto temporaryNames = [] {
+        QStringList names;
+        for (const FolderItem& item : FolderItem::temporaryFolder().children())
+            names.append(item.name());
+        return names;
+    };
+    // In a child process, so that the limit binds nothing else of the test.
+    TestSupport::Bounds bounds;
+    bounds.fileBytes = MiB;
+    QVERIFY(TestSupport::RunBounded(
+        [&] {
+            DatabaseQOZ db;
+            const QStringList before = temporaryNames();
+            QCOMPARE(db.LoadFile(FolderItem(file), QString()), qint64(DatabaseQOZ::LoadCannotCopy));
+            for (const QString& name : temporaryNames())
+                QVERIFY2(before.contains(name), qPrintable(name));
+            QCOMPARE(db.Digest.Result(), QByteArray());
+        },
+        bounds));
 }
 
 void tst_DatabaseQOZ::keptWorkingCopyOutlivesContainer()

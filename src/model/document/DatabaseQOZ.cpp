@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -26,6 +27,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #endif
 
 #include <QtEndian>
@@ -49,13 +54,171 @@ void tuneWorkingDatabase(Database& db)
 
 const QByteArray kMarker = QByteArrayLiteral("QOZ");
 
+// A 128-bit XXH3 of the bytes: the digest only tells whether the file still holds the bytes the
+// window read or wrote, and guards no secret (a program that can write the file can do more than
+// fool a comparison), so a hash at the speed of memory serves where a cryptographic one took a
+// core from the readers of the open.
+class Digester
+{
+public:
+    // A digest whose stop is set ends unfinished, with no result.
+    explicit Digester(const std::atomic<bool>* stop = nullptr) : m_state(XXH3_createState(), &XXH3_freeState), m_stop(stop)
+    {
+        m_ok = m_state && XXH3_128bits_reset(m_state.get()) == XXH_OK;
+    }
+    void add(const char* bytes, qint64 size)
+    {
+        m_ok = m_ok && XXH3_128bits_update(m_state.get(), bytes, size_t(size)) == XXH_OK;
+    }
+    void add(const QByteArray& bytes) { add(bytes.constData(), bytes.size()); }
+    // The first length bytes of the open file (-1: all of them); false when they cannot be read.
+    bool addFile(OutsideFile& in, qint64 length = -1)
+    {
+        if (!in.isOpen())
+            return m_ok = false;
+        QFile& device = in.device();
+        if (!device.seek(0))
+            return m_ok = false;
+        qint64 left = length < 0 ? std::numeric_limits<qint64>::max() : length;
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        while (left > 0) {
+            if (stopped())
+                return m_ok = false;
+            const qint64 got = device.read(buffer.data(), std::min<qint64>(left, buffer.size()));
+            if (got < 0)
+                return m_ok = false;
+            if (got == 0)
+                return m_ok = m_ok && length < 0;
+            m_ok = m_ok && XXH3_128bits_update(m_state.get(), buffer.constData(), size_t(got)) == XXH_OK;
+            left -= got;
+        }
+        return m_ok;
+    }
+    QByteArray result()
+    {
+        if (!m_ok)
+            return {};
+        XXH128_canonical_t out;
+        XXH128_canonicalFromHash(&out, XXH3_128bits_digest(m_state.get()));
+        return QByteArray(reinterpret_cast<const char*>(out.digest), int(sizeof(out.digest)));
+    }
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
+private:
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> m_state;
+    const std::atomic<bool>* m_stop;
+    bool m_ok = false;
+};
+
+#ifdef Q_OS_UNIX
+// Writes all of the bytes to the descriptor; 0 or an error number.
+int writeAll(int out, const char* bytes, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t written = ::write(out, bytes + done, size_t(size - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
+        done += written;
+    }
+    return 0;
+}
+
+// Copies at most left bytes from in to out through this process, each buffer added to the digester
+// before it is written; 0 or an error number. The buffers are read and hashed on a thread of their
+// own while this one writes those read before: the reads and the writes each take about as long as
+// the kernel's own copy, so side by side the open waits little longer than it did for that.
+int passToWorkingFile(int in, int out, qint64 left, Digester& digester)
+{
+    constexpr qint64 kBuffer = qint64(1) << 20;
+    constexpr qint64 kSlots = 4;
+    QByteArray buffers[kSlots];
+    qint64 sizes[kSlots] = {};
+    std::mutex mutex;
+    std::condition_variable changed;
+    qint64 filled = 0; // buffers read so far
+    qint64 written = 0; // buffers written so far
+    bool readEnded = false;
+    bool stop = false; // the writes failed: read no more
+    int readError = 0;
+    const auto readAndHash = [&] {
+        int error = 0;
+        for (qint64 n = 0; left > 0; ++n) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || n - written < kSlots; });
+                if (stop)
+                    break;
+            }
+            QByteArray& buffer = buffers[n % kSlots];
+            if (buffer.isEmpty())
+                buffer = QByteArray(kBuffer, Qt::Uninitialized);
+            ssize_t got;
+            do
+                got = ::read(in, buffer.data(), size_t(std::min(left, kBuffer)));
+            while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                error = got < 0 ? errno : 0;
+                break;
+            }
+            digester.add(buffer.constData(), got);
+            left -= got;
+            {
+                std::lock_guard lock(mutex);
+                sizes[n % kSlots] = got;
+                filled = n + 1;
+            }
+            changed.notify_all();
+        }
+        {
+            std::lock_guard lock(mutex);
+            readEnded = true;
+            readError = error;
+        }
+        changed.notify_all();
+    };
+    std::thread reader;
+    try {
+        reader = std::thread(readAndHash);
+    } catch (const std::system_error&) {
+        return EAGAIN;
+    }
+    int error = 0;
+    for (qint64 n = 0;; ++n) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return filled > n || readEnded; });
+            if (filled <= n)
+                break;
+        }
+        error = writeAll(out, buffers[n % kSlots].constData(), sizes[n % kSlots]);
+        {
+            std::lock_guard lock(mutex);
+            if (error)
+                stop = true;
+            else
+                written = n + 1;
+        }
+        changed.notify_all();
+        if (error)
+            break;
+    }
+    reader.join();
+    return error ? error : readError;
+}
+#endif
+
 // Copies the document's bytes, from the start of the open document, into a new working file that
 // only this user may read and write (a read-only document still gives a writable copy; a link is
 // followed, so the copy is never the document itself). The working copy is
 // scratch space, deleted when the document closes, so it is not forced to disk: flushing a large
 // library to disk took most of the copy's time. At most length bytes are copied (-1: all of it).
-// 0 or the error number of the file helpers.
-qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target, qint64 length = -1)
+// With a digester, the bytes pass through this process and each buffer is added to it before it is
+// written, so that the digest is of the bytes copied and the document is read once; where the copy
+// fails, what the digester holds is of no use. 0 or the error number of the file helpers.
+qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target, qint64 length = -1,
+                         Digester* digester = nullptr)
 {
     qint64 left = length < 0 ? std::numeric_limits<qint64>::max() : length;
 #ifdef Q_OS_UNIX
@@ -66,6 +229,10 @@ qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target, qint64 l
     if (out < 0)
         return FolderItem::errorNumberFromErrno(errno);
     int error = 0;
+    if (digester) {
+        error = passToWorkingFile(in, out, left, *digester);
+        left = 0;
+    }
     // The kernel copies without passing the bytes through this process where it can; otherwise
     // the bytes are read and written here.
     bool inKernel = true;
@@ -121,8 +288,10 @@ qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target, qint64 l
     if (!source.device().seek(0) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return FolderItem::AccessDenied;
     while (left > 0 && !source.device().atEnd()) {
-        const QByteArray chunk = source.device().read(std::min<qint64>(left, 256 * 1024));
+        const QByteArray chunk = source.device().read(std::min<qint64>(left, 1024 * 1024));
         left -= chunk.size();
+        if (digester)
+            digester->add(chunk);
         if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
             out.close();
             out.remove();
@@ -133,6 +302,33 @@ qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target, qint64 l
     return FolderItem::NoError;
 #endif
 }
+
+// Makes the working file a clone of the whole document where the file system can share the
+// document's blocks with it (btrfs, XFS): nothing is copied then. False, and no working file, where
+// it cannot.
+bool cloneToWorkingFile(OutsideFile& source, const FolderItem& target)
+{
+#if defined(Q_OS_LINUX) && defined(FICLONE)
+    const QByteArray path = QFile::encodeName(target.path());
+    const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        return false;
+    int cloned = -1;
+    do
+        cloned = ::ioctl(out, FICLONE, source.handle());
+    while (cloned != 0 && errno == EINTR);
+    if (::close(out) != 0 || cloned != 0) {
+        ::unlink(path.constData());
+        return false;
+    }
+    return true;
+#else
+    Q_UNUSED(source);
+    Q_UNUSED(target);
+    return false;
+#endif
+}
+
 const QByteArray kSQLiteHeader("SQLite format 3\0", 16);
 
 QString lineEnds()
@@ -286,61 +482,6 @@ QList<FolderItem::DiskStamp> stampsWithLogs(const FolderItem& file)
         stamps.append(FolderItem(sidePath(file, suffix)).diskStamp());
     return stamps;
 }
-
-// A 128-bit XXH3 of the bytes: the digest only tells whether the file still holds the bytes the
-// window read or wrote, and guards no secret (a program that can write the file can do more than
-// fool a comparison), so a hash at the speed of memory serves where a cryptographic one took a
-// core from the readers of the open.
-class Digester
-{
-public:
-    // A digest whose stop is set ends unfinished, with no result.
-    explicit Digester(const std::atomic<bool>* stop = nullptr) : m_state(XXH3_createState(), &XXH3_freeState), m_stop(stop)
-    {
-        m_ok = m_state && XXH3_128bits_reset(m_state.get()) == XXH_OK;
-    }
-    void add(const QByteArray& bytes)
-    {
-        m_ok = m_ok && XXH3_128bits_update(m_state.get(), bytes.constData(), size_t(bytes.size())) == XXH_OK;
-    }
-    // The first length bytes of the open file (-1: all of them); false when they cannot be read.
-    bool addFile(OutsideFile& in, qint64 length = -1)
-    {
-        if (!in.isOpen())
-            return m_ok = false;
-        QFile& device = in.device();
-        if (!device.seek(0))
-            return m_ok = false;
-        qint64 left = length < 0 ? std::numeric_limits<qint64>::max() : length;
-        QByteArray buffer(1 << 20, Qt::Uninitialized);
-        while (left > 0) {
-            if (stopped())
-                return m_ok = false;
-            const qint64 got = device.read(buffer.data(), std::min<qint64>(left, buffer.size()));
-            if (got < 0)
-                return m_ok = false;
-            if (got == 0)
-                return m_ok = m_ok && length < 0;
-            m_ok = m_ok && XXH3_128bits_update(m_state.get(), buffer.constData(), size_t(got)) == XXH_OK;
-            left -= got;
-        }
-        return m_ok;
-    }
-    QByteArray result()
-    {
-        if (!m_ok)
-            return {};
-        XXH128_canonical_t out;
-        XXH128_canonicalFromHash(&out, XXH3_128bits_digest(m_state.get()));
-        return QByteArray(reinterpret_cast<const char*>(out.digest), int(sizeof(out.digest)));
-    }
-    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
-
-private:
-    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> m_state;
-    const std::atomic<bool>* m_stop;
-    bool m_ok = false;
-};
 
 // The digest of the file at the path (links followed), and of the part of each log beside it that
 // SQLite reads, named, so that such a part that appears or goes changes the digest. A log SQLite
@@ -731,11 +872,15 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
                     return LoadNotAccessible;
                 from = &*reopened;
             }
-            // The digest of what is copied is taken from the document while the kernel copies it,
-            // side by side, and goes on once the copy is done: the stamps tell that both read the
-            // same bytes.
-            Digest.Start(real, before);
-            const qint64 error = copyToWorkingFile(*from, temp);
+            // The digest is of the bytes the copy is made from, taken as they pass, so that the
+            // document is read once. A clone copies nothing: there the digest is read from the
+            // document on a thread of its own, beside the open. Either way the stamps tell that
+            // the digest and the copy are of the same bytes.
+            Digester digester;
+            const bool cloned = cloneToWorkingFile(*from, temp);
+            if (cloned)
+                Digest.Start(real, before);
+            const qint64 error = cloned ? 0 : copyToWorkingFile(*from, temp, -1, &digester);
             if (error) {
                 Digest.Clear();
                 qCWarning(lcStackhaven).noquote()
@@ -757,8 +902,13 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
                     copied = false;
                     break;
                 }
-                if (const qint64 part = logPartSQLiteReads(log, kLogSuffixes[i]))
-                    copied = copyToWorkingFile(log, FolderItem(sidePath(temp, kLogSuffixes[i])), part) == 0;
+                if (const qint64 part = logPartSQLiteReads(log, kLogSuffixes[i])) {
+                    if (!cloned)
+                        digester.add(QByteArray(kLogSuffixes[i]));
+                    copied = copyToWorkingFile(log, FolderItem(sidePath(temp, kLogSuffixes[i])), part,
+                                               cloned ? nullptr : &digester)
+                             == 0;
+                }
             }
             steady = copied && stampsWithLogs(real) == before;
             if (!steady) {
@@ -766,6 +916,8 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
                 removeCopies();
                 qCWarning(lcStackhaven).noquote()
                     << QStringLiteral("\"%1\" changed while it was copied.").arg(file.displayName());
+            } else if (!cloned) {
+                Digest.Keep(digester.result());
             }
         }
         if (!steady)
@@ -928,6 +1080,13 @@ void DatabaseQOZ::DigestHolder::Clear()
         m_work->wait();
     }
     m_work.reset();
+}
+
+void DatabaseQOZ::DigestHolder::Keep(const QByteArray& digest)
+{
+    Clear();
+    m_work = std::make_unique<Work>();
+    m_work->digest = digest;
 }
 
 void DatabaseQOZ::DigestHolder::TakeFrom(DigestHolder& other)

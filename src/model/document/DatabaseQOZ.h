@@ -39,11 +39,12 @@ class DocumentPictureSource;
 class DatabaseQOZ
 {
 public:
-    // The digest (DocumentDigest) of a document as an open read it or a save wrote it, taken on a
-    // thread of its own so that neither waits for it: hashing a large library takes longer than
-    // copying it. It is kept only when the stamps of the file and its logs, taken at its end, are
-    // those it was started with; otherwise the holder ends empty, and the file counts as changed
-    // wherever its stamps differ. Waited for when asked; stopped unfinished, and forgotten, when a
+    // The digest (DocumentDigest) of a document as an open read it or a save wrote it: held as an
+    // open took it while it copied the bytes (Keep), or taken on a thread of its own (Start) so
+    // that nothing waits for it, since hashing a large library takes longer than copying it in the
+    // kernel. A digest started is kept only when the stamps of the file and its logs, taken at its
+    // end, are those it was started with; otherwise the holder ends empty, and the file counts as
+    // changed wherever its stamps differ. Waited for when asked; stopped unfinished, and forgotten, when a
     // new digest begins, when it is cleared and when the holder goes, so that none of them waits
     // for the hash of a large library.
     class DigestHolder
@@ -61,6 +62,8 @@ public:
         QByteArray Result();
         // Stops the digest under way and forgets it.
         void Clear();
+        // Stops the digest under way and holds digest, taken already (empty: none), in its place.
+        void Keep(const QByteArray& digest);
         // Takes the digest of other, done or under way; other is then empty.
         void TakeFrom(DigestHolder& other);
 
@@ -173,8 +176,8 @@ public:
     std::unique_ptr<Database> WorkingDatabase;
     // The file the last successful LoadFile copied; the default destination of a save.
     FolderItem SourceDatabaseFile;
-    // DocumentDigest of what the last LoadFile of the plain form read, taken from the document
-    // beside its copy and kept when nothing changed meanwhile.
+    // DocumentDigest of what the last LoadFile of the plain form read, taken of the bytes its copy
+    // was made from and kept when nothing changed meanwhile.
     DigestHolder Digest;
     qint64 TransactionLevel = 0;
 
