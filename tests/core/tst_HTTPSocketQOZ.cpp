@@ -772,10 +772,14 @@ private slots:
         }
         Recorder recorder;
         recorder.attach(socket);
+        // A short silence limit only for the rows that end when the stalled server times them
+        // out: the server answers from this thread, which a busy machine may leave unrun for a
+        // second or more while it streams.
+        const int silence = error == HTTPSocketQOZ::ErrorTimedOut ? 1 : HTTPSocketQOZ::DefaultTimeout;
         if (intoFile)
-            socket.Send(QStringLiteral("GET"), server.url(path), target, 1);
+            socket.Send(QStringLiteral("GET"), server.url(path), target, silence);
         else
-            socket.Send(QStringLiteral("GET"), server.url(path), 1);
+            socket.Send(QStringLiteral("GET"), server.url(path), silence);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.events(), 1, 10000);
         if (error == 0) {
             QVERIFY(recorder.errors.isEmpty());

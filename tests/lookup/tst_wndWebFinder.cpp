@@ -248,18 +248,28 @@ private:
             return r;
         };
         // Walmart's own timer stands below the connection's time-out, as in the program; shortened
-        // only where a request of Walmart never gets an answer.
+        // only where a request of Walmart never gets an answer. The connections' silence limits
+        // are short only where a request of the plan is never answered.
         bool walmartSilent = false;
         for (const QString& kind : plan.value(QStringLiteral("walmart")))
             walmartSilent = walmartSilent || kind == QLatin1String("silent");
+        bool silent = false;
+        for (const auto& kinds : plan) {
+            for (const QString& kind : kinds)
+                silent = silent || kind == QLatin1String("silent");
+        }
 
         LookupRun run;
         run.window = std::make_unique<wndWebFinder>();
         wndWebFinder& window = *run.window;
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.ConfigureControls();
-        window.xWebFinder()->AdapterCreatedQOZ = [walmartSilent](QObject* adapter) {
-            prepareTestAdapter(adapter);
+        window.xWebFinder()->AdapterCreatedQOZ = [silent, walmartSilent](QObject* adapter) {
+            if (!silent) {
+                prepareTestAdapter(adapter);
+                return;
+            }
+            prepareSilentTestAdapter(adapter);
             if (auto* walmart = qobject_cast<WalmartSearcher*>(adapter)) {
                 walmart->SetRequestTimeOut(2);
                 if (walmartSilent)
@@ -308,10 +318,7 @@ private:
         auto window = std::make_unique<wndWebFinder>();
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->ConfigureControls();
-        window->xWebFinder()->AdapterCreatedQOZ = [](QObject* adapter) {
-            if (auto* searcher = qobject_cast<WebSearcherBase*>(adapter))
-                searcher->SetRequestTimeOut(2);
-        };
+        window->xWebFinder()->AdapterCreatedQOZ = prepareTestAdapter;
         window->show();
         return window;
     }
