@@ -1307,14 +1307,16 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
-        QElapsedTimer timer;
-        timer.start();
+        const TestSupport::WorkClock clock(TestSupport::WorkClock::Process);
         verifyRefused(file, unreadable(table, QStringLiteral("its reading does not end")));
-        const qint64 took = timer.elapsed();
+        const TestSupport::WorkSpan took = clock.taken();
         done = true;
         watcher.join();
-        qInfo("refused after %lld ms, temporary files at most %lld MB", took, peak.load() >> 20);
-        QVERIFY2(took < TestSupport::TimeBound(60000), qPrintable(QString::number(took)));
+        qInfo("refused after %s, temporary files at most %lld MB", qPrintable(took.text()), peak.load() >> 20);
+        // The refusal comes within the open's bound of work: quiet, 2 to 4 s of CPU time. The wall
+        // bound only catches a hang, at fifteen times the slowest row's quiet 3.9 s.
+        QVERIFY2(took.cpuMs < TestSupport::TimeBound(60000), qPrintable(took.text()));
+        QVERIFY2(took.wallMs < TestSupport::TimeBound(60000), qPrintable(took.text()));
         QVERIFY2(peak.load() < (qint64(1) << 30), qPrintable(QString::number(peak.load())));
     }
 
