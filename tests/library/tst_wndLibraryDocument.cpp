@@ -1530,8 +1530,8 @@ private slots:
         if (!freePages)
             tookWithout.insert(tag, cost.took.cpuMs);
         // The refusal comes within seconds of the open's own work: quiet, 2 to 8 s of CPU time
-        // (7.8 s for the view that writes over 20000 items, over half the bound); an open, under
-        // 0.6 s. The wall bound only catches a hang, at ten times the slowest row's quiet 7.6 s.
+        // (7.8 s for the view that writes over 20000 items); an open, under 0.6 s. The wall bound
+        // only catches a hang, at fifteen times the slowest row's quiet 7.6 s.
         QVERIFY2(cost.took.cpuMs < TestSupport::TimeBound(30000), qPrintable(cost.took.text()));
         QVERIFY2(cost.took.wallMs < TestSupport::TimeBound(120000), qPrintable(cost.took.text()));
         if (freePages) {
