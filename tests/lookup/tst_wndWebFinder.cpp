@@ -962,10 +962,13 @@ private slots:
         const QStringList chainEnded{"0000000101", "", ""};
         const QStringList chainWentOn{"0000000101", "", "0000000103"};
         for (const char* kind : {"cut", "html", "empty", "http", "huge"}) {
+            // An answer over the size limit says so: read whole, the junk would be only unreadable.
+            const QString error = qstrcmp(kind, "huge") == 0 ? QStringLiteral("Walmart Error: The answer is larger than ")
+                                                             : QStringLiteral("Walmart Error: ");
             QTest::addRow("Walmart page 2 %s", kind) << QStringLiteral("walmart:of50 walmart/2:%1").arg(kind) << 25
-                                                     << "Walmart Error: " << QStringList();
+                                                     << error << QStringList();
             QTest::addRow("Walmart page 3 %s", kind) << QStringLiteral("walmart:of75 walmart/3:%1").arg(kind) << 50
-                                                     << "Walmart Error: " << QStringList();
+                                                     << error << QStringList();
         }
         for (const char* kind : {"cut", "http", "huge", "silent"})
             QTest::addRow("Goodreads detail 2 %s", kind)
