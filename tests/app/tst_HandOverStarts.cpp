@@ -896,12 +896,17 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
 
     QElapsedTimer toWindow;
     toWindow.start();
-    started.push_back(start({dir.filePath(QStringLiteral("First.tk3"))}));
+    started.push_back(startSetUp({dir.filePath(QStringLiteral("First.tk3"))},
+                                 [](QProcess& process) { process.setProcessChannelMode(QProcess::MergedChannels); }));
     QProcess* program = started.back().get();
     QVERIFY(program);
     QVERIFY2(waitForTitled(QStringLiteral("First"), kShown), "the library window did not appear");
-    // Well within the wait for a program that does not answer: nothing was waited for.
+    // Nothing was waited for. A start that took the thing for a running program's name would
+    // wait the hand-over's whole answer wait (8 s) and then say so; quiet, the window takes 90 to
+    // 150 ms. The sanitizer's factor takes the bound past those 8 s: the program's own line judges.
     QVERIFY2(toWindow.elapsed() < TestSupport::TimeBound(7000), qPrintable(QStringLiteral("the window took %1 ms").arg(toWindow.elapsed())));
+    const QByteArray said = program->readAll();
+    QVERIFY2(!said.contains("did not answer"), said.constData());
     const bool holds = !QStringList{QStringLiteral("named pipe"), QStringLiteral("folder"), QStringLiteral("link to /dev/zero")}.contains(thing);
     if (holds || lock == QLatin1String("settings")) {
         // The name the program holds, and says so.
@@ -931,7 +936,9 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
     ending.start();
     QCOMPARE(::kill(pid_t(program->processId()), SIGTERM), 0);
     QVERIFY2(program->waitForFinished(kEnds), "the program did not end");
-    QVERIFY2(ending.elapsed() < TestSupport::TimeBound(4000), qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+    // An end held by the thing at a lock name would wait the settings store's 5 s for its lock;
+    // quiet, the end takes 25 to 40 ms. Not scaled: that wait is the same in the sanitizer build.
+    QVERIFY2(ending.elapsed() < 4000, qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     QFile settings(config + QStringLiteral("/settings.xml"));
@@ -1286,7 +1293,10 @@ void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing()
             ending.start();
             QCOMPARE(::kill(pid_t(waiting->processId()), SIGTERM), 0);
             QVERIFY2(waiting->waitForFinished(kEnds), "the waiting start did not end");
-            QVERIFY2(ending.elapsed() < TestSupport::TimeBound(4000), qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+            // An end held by the thread blocked on the lock would wait as long as the holder runs,
+            // past kEnds, or the settings store's 5 s for its own lock; quiet, the end takes 20 ms.
+            // Not scaled: that wait is the same in the sanitizer build.
+            QVERIFY2(ending.elapsed() < 4000, qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
         }
         QCOMPARE(waiting->exitStatus(), QProcess::NormalExit);
         QCOMPARE(waiting->exitCode(), 0);
@@ -1314,7 +1324,11 @@ void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing()
     QVERIFY2(QTest::qWaitFor([&] { return lockHolder(lock) == waiting->processId(); }, kShown),
              "the waiting start did not take the name");
     const qint64 tookMs = taking.elapsed();
-    QVERIFY2(tookMs < TestSupport::TimeBound(1000), qPrintable(QStringLiteral("the name was taken after %1 ms").arg(tookMs)));
+    // A retry of the name at an interval as short as the old one (100 ms) is judged by the
+    // switches counted above, not by time; this bound catches a start that takes the name only
+    // after a pause of seconds (a retry every few seconds, which makes too few switches to count).
+    // Quiet, the name is taken before the first look, in under 10 ms.
+    QVERIFY2(tookMs < TestSupport::TimeBound(3000), qPrintable(QStringLiteral("the name was taken after %1 ms").arg(tookMs)));
     QVERIFY2(handOver({document(QStringLiteral("Doc3"))}), "the next start did not hand over");
     QVERIFY2(waitForTitled(QStringLiteral("Doc3"), kShown), "the start that waited did not open the next start's document");
     QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);

@@ -311,7 +311,8 @@ void tst_InstanceHandOver::onlyALockFileIsTakenAtTheLockName()
         QCOMPARE(start.Listen([](const QStringList&) { return true; }), holds);
         QCOMPARE(start.IsListening(), holds);
         if (!older) {
-            // Nothing was waited for.
+            // Nothing was waited for: a start that took the thing for a running program's name
+            // would wait the whole answer wait (8 s) for its answer. Quiet, the start takes under 5 ms.
             QVERIFY2(took.elapsed() < InstanceHandOver::AnswerWaitMs(), qPrintable(QString::number(took.elapsed())));
         }
         QFile held(lock);

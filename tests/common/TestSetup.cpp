@@ -20,6 +20,60 @@
 #include <unistd.h>
 #endif
 
+#include <sys/resource.h>
+#include <time.h>
+
+namespace {
+qint64 nanoseconds(const struct timespec& t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+qint64 wallNanoseconds()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return nanoseconds(now);
+}
+} // namespace
+
+QString TestSupport::WorkSpan::text() const
+{
+    return QStringLiteral("%1 ms of CPU time, %2 ms on the clock").arg(cpuMs).arg(wallMs);
+}
+
+TestSupport::WorkClock::WorkClock(Cpu cpu)
+    : m_cpu(cpu)
+{
+    restart();
+}
+
+void TestSupport::WorkClock::restart()
+{
+    m_cpuStart = cpuNanoseconds();
+    m_wallStart = wallNanoseconds();
+}
+
+qint64 TestSupport::WorkClock::cpuNanoseconds() const
+{
+    if (m_cpu == ThisThread) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return nanoseconds(now);
+    }
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1'000'000'000
+           + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+}
+
+TestSupport::WorkSpan TestSupport::WorkClock::taken() const
+{
+    WorkSpan span;
+    span.cpuMs = (cpuNanoseconds() - m_cpuStart) / 1'000'000;
+    span.wallMs = (wallNanoseconds() - m_wallStart) / 1'000'000;
+    return span;
+}
+
 QString TestSupport::firstFolderOthersCannotPass(const QString& path)
 {
 #ifdef Q_OS_UNIX

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QObject;
 
@@ -18,6 +19,38 @@ constexpr long long TimeBound(long long milliseconds)
 {
     return milliseconds * kTimeFactor;
 }
+
+// The cost of some of the program's own work. A bound that judges that work (a repaint, an open, a
+// print) reads the CPU time the work spent, which a busy machine hardly changes, where its wall time
+// grows with the machine's load; the wall time is read beside it, for the message and for a bound
+// that catches a hang. Each bound still goes through TimeBound, since the sanitizer build spends
+// several times the CPU.
+struct WorkSpan {
+    qint64 cpuMs = 0;
+    qint64 wallMs = 0;
+    // "412 ms of CPU time, 1020 ms on the clock", for a failure message.
+    QString text() const;
+};
+
+class WorkClock
+{
+public:
+    enum Cpu {
+        ThisThread, // the work runs on the calling thread only: other threads' work is not counted
+        Process,    // the work spreads over threads: every thread of the process counts
+    };
+    // Started at once.
+    explicit WorkClock(Cpu cpu = ThisThread);
+    void restart();
+    // The CPU and wall time since the start.
+    WorkSpan taken() const;
+
+private:
+    qint64 cpuNanoseconds() const;
+    Cpu m_cpu;
+    qint64 m_cpuStart = 0;
+    qint64 m_wallStart = 0;
+};
 
 // A path of this build ("data", "program", "builddir", "cmake"), read from the TestPaths.ini CMake
 // writes next to the test programs. Kept out of the compiled code, so that a build in another

@@ -7,6 +7,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <QtTest>
 
@@ -171,6 +172,41 @@ private:
     QSslKey m_key;
 };
 
+// A TlsServer that serves from a thread of its own: an answer that must come steadily (a trickle)
+// goes on while the test's thread waits, or is not run on a busy machine.
+class ThreadedTlsServer
+{
+public:
+    ThreadedTlsServer() = default;
+    ~ThreadedTlsServer()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ThreadedTlsServer(const ThreadedTlsServer&) = delete;
+    ThreadedTlsServer& operator=(const ThreadedTlsServer&) = delete;
+
+    // Listens, answering with handler on the server's thread.
+    bool start(std::function<Response(const Request&)> handler)
+    {
+        m_server = new TlsServer;
+        m_server->handler = std::move(handler);
+        m_server->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
+        m_thread.start();
+        bool listening = false;
+        QMetaObject::invokeMethod(
+            m_server, [this, &listening] { listening = m_server->start(); }, Qt::BlockingQueuedConnection);
+        return listening;
+    }
+    QString url(const QString& path) const { return m_server->url(path); }
+    const TlsServer& server() const { return *m_server; }
+
+private:
+    QThread m_thread;
+    TlsServer* m_server = nullptr;
+};
+
 QByteArray deflated(const QByteArray& data)
 {
     return qCompress(data, 9).mid(4); // a zlib stream, as Content-Encoding: deflate sends it
@@ -306,6 +342,7 @@ class TestHTTPSocketQOZ : public QObject
 private:
     TlsServer server;
     TlsServer other; // a second origin: same host, another port
+    ThreadedTlsServer steady; // the answers of server, from a thread of its own
 
 private slots:
     void initTestCase()
@@ -314,6 +351,7 @@ private slots:
             QSKIP("No TLS backend available");
         QVERIFY(server.start());
         QVERIFY(other.start());
+        QVERIFY(steady.start([this](const Request& r) { return brokenAnswer(r, steady.server(), steady.server()).value_or(Response()); }));
         server.handler = [this](const Request& r) {
             if (const auto broken = brokenAnswer(r, server, other))
                 return *broken;
@@ -772,10 +810,14 @@ private slots:
         }
         Recorder recorder;
         recorder.attach(socket);
+        // A short silence limit only for the rows that end when the stalled server times them
+        // out: the server answers from this thread, which a busy machine may leave unrun for a
+        // second or more while it streams.
+        const int silence = error == HTTPSocketQOZ::ErrorTimedOut ? 1 : HTTPSocketQOZ::DefaultTimeout;
         if (intoFile)
-            socket.Send(QStringLiteral("GET"), server.url(path), target, 1);
+            socket.Send(QStringLiteral("GET"), server.url(path), target, silence);
         else
-            socket.Send(QStringLiteral("GET"), server.url(path), 1);
+            socket.Send(QStringLiteral("GET"), server.url(path), silence);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.events(), 1, 10000);
         if (error == 0) {
             QVERIFY(recorder.errors.isEmpty());
@@ -812,19 +854,25 @@ private slots:
     }
 
     // The time-out bounds a silence, the overall limit a trickle; both say that they timed out, and
-    // a synchronous wait always ends.
+    // a synchronous wait always ends. Each ends by the limit it was given, which its message names: a
+    // longer limit than asked (the default minute, or ten times the time-out for the whole) would
+    // name another.
     void timeLimits_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("sync");
         QTest::addColumn<int>("timeout");
         QTest::addColumn<int>("overall");
-        QTest::newRow("silent server") << "/hang" << false << 1 << 0;
-        QTest::newRow("trickling server") << "/trickle/100" << false << 1 << 2;
-        QTest::newRow("trickling, overall from the time-out") << "/trickle/100" << true << 2 << 0;
-        QTest::newRow("synchronous without time-out") << "/hang" << true << 0 << 1;
-        QTest::newRow("silent server, synchronous") << "/hang" << true << 1 << 0;
-        QTest::newRow("endless header lines") << "/endless-headers" << false << 1 << 2;
+        QTest::addColumn<QString>("limit"); // what the message says of the limit that ended it
+        const QString silence = QStringLiteral("the server sent nothing for %1 second(s).");
+        const QString whole = QStringLiteral("it took longer than %1 second(s).");
+        QTest::newRow("silent server") << "/hang" << false << 1 << 0 << silence.arg(1);
+        QTest::newRow("trickling server") << "/trickle/100" << false << 1 << 2 << whole.arg(2);
+        QTest::newRow("trickling, overall from the time-out") << "/trickle/100" << true << 2 << 0 << whole.arg(2);
+        QTest::newRow("synchronous without time-out") << "/hang" << true << 0 << 1 << whole.arg(1);
+        // Both limits are the one second: either may end it.
+        QTest::newRow("silent server, synchronous") << "/hang" << true << 1 << 0 << QStringLiteral(" 1 second(s).");
+        QTest::newRow("endless header lines") << "/endless-headers" << false << 1 << 2 << silence.arg(1);
     }
     void timeLimits()
     {
@@ -832,14 +880,17 @@ private slots:
         QFETCH(bool, sync);
         QFETCH(int, timeout);
         QFETCH(int, overall);
+        QFETCH(QString, limit);
         HTTPSocketQOZ socket;
         socket.SetOverallTimeout(overall);
+        // A trickle must not go silent while this thread waits: it comes from a thread of its own.
+        const QString url = path.startsWith(QLatin1String("/trickle/")) ? steady.url(path) : server.url(path);
         QElapsedTimer clock;
         clock.start();
         RuntimeException error(QString{});
         if (sync) {
             try {
-                socket.Get(server.url(path), timeout);
+                socket.Get(url, timeout);
                 QFAIL("no time-out");
             } catch (const RuntimeException& e) {
                 error = e;
@@ -847,14 +898,17 @@ private slots:
         } else {
             Recorder recorder;
             recorder.attach(socket);
-            socket.Get(server.url(path), FolderItem(QDir::temp().filePath(QStringLiteral("h3-timeout.bin"))), timeout);
+            socket.Get(url, FolderItem(QDir::temp().filePath(QStringLiteral("h3-timeout.bin"))), timeout);
             QTRY_COMPARE_WITH_TIMEOUT(recorder.events(), 1, 10000);
             QCOMPARE(recorder.errors.size(), 1);
             error = recorder.errors.at(0);
         }
-        QVERIFY2(clock.elapsed() < TestSupport::TimeBound(5000), qPrintable(QString::number(clock.elapsed())));
+        // Only a hang guard: quiet, each row takes its limit, 1 to 2 s; a limit longer than asked is
+        // caught by the message, since a trickle's whole would then end after 10 s, under ten times 2 s.
+        QVERIFY2(clock.elapsed() < TestSupport::TimeBound(20000), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(error.ErrorNumber, HTTPSocketQOZ::ErrorTimedOut);
         QVERIFY2(error.Message.contains(QLatin1String("timed out")), qPrintable(error.Message));
+        QVERIFY2(error.Message.endsWith(limit), qPrintable(error.Message));
         QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("h3-timeout.bin"))));
     }
 
@@ -864,7 +918,7 @@ private slots:
         Recorder recorder;
         recorder.attach(socket);
         // Each byte comes well within the time-out, and the whole within ten times it.
-        socket.Get(server.url(QStringLiteral("/trickle/8")), FolderItem(QDir::temp().filePath(QStringLiteral("h3-steady.bin"))), 2);
+        socket.Get(steady.url(QStringLiteral("/trickle/8")), FolderItem(QDir::temp().filePath(QStringLiteral("h3-steady.bin"))), 2);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.events(), 1, 15000);
         QCOMPARE(recorder.files.size(), 1);
         QFile::remove(QDir::temp().filePath(QStringLiteral("h3-steady.bin")));
@@ -900,7 +954,9 @@ private slots:
         } catch (const RuntimeException& e) {
             QCOMPARE(e.ErrorNumber, HTTPSocketQOZ::ErrorCancelled);
         }
-        QVERIFY(clock.elapsed() < TestSupport::TimeBound(3000));
+        // A wait that was not ended would run the default minute and end as a time-out; quiet,
+        // this one ends with the 300 ms of the timer.
+        QVERIFY2(clock.elapsed() < TestSupport::TimeBound(10000), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(guard.isNull(), how == 2);
         delete guard.data();
     }

@@ -467,10 +467,12 @@ void tst_MusicTracks::discChoices()
     QList<TK3RecordMusicTrack> tracks;
     for (qint64 d : trackDiscs)
         tracks.append(track(d, 1, QStringLiteral("t")));
-    QElapsedTimer clock;
-    clock.start();
+    const TestSupport::WorkClock clock;
     wndItemDetails* editor = open(tracks);
-    QVERIFY(clock.elapsed() < TestSupport::TimeBound(60000));
+    const TestSupport::WorkSpan took = clock.taken();
+    // The editor's own work, on this thread: quiet, 15 to 45 ms of CPU time; one entry for each
+    // of 99,999,999 discs would take minutes.
+    QVERIFY2(took.cpuMs < TestSupport::TimeBound(60000), qPrintable(took.text()));
     ComboBoxUndo* combo = discs(editor);
     QCOMPARE(combo->count(), count);
     QCOMPARE(combo->itemText(0), QStringLiteral("1"));

@@ -32,7 +32,6 @@
 #include <QPrintEngine>
 #include <QPointer>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QPrinter>
 #include <QProcess>
@@ -1339,15 +1338,16 @@ void tst_wndPrint::longValuePrintsInTime()
     printToPdfFile(path);
     wndPrint* w = open();
     w->chkOneItemPerPage->setChecked(false);
-    QElapsedTimer timer;
-    timer.start();
+    const TestSupport::WorkClock clock;
     w->btnPrint->click();
-    const qint64 elapsed = timer.elapsed();
-    qInfo("printed in %lld ms", elapsed);
+    const TestSupport::WorkSpan took = clock.taken();
+    qInfo("printed in %s", qPrintable(took.text()));
     QVERIFY(messages.isEmpty());
     // The value goes on over many pages: it is printed, not cut.
     QVERIFY(pdfPageCount(path) > 50);
-    QVERIFY2(elapsed < TestSupport::TimeBound(boundMs), qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    // The print's own work, on this thread; quiet, 230 ms of CPU time for each run of 300,000 and
+    // 620 ms for the words.
+    QVERIFY2(took.cpuMs < TestSupport::TimeBound(boundMs), qPrintable(took.text()));
 }
 
 void tst_wndPrint::nameWithLineEndsPrintsOnOneLine_data()

@@ -17,7 +17,6 @@
 #include "ViewLibraryDisplays.h"
 #include "wndLibrary.h"
 
-#include <QElapsedTimer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,16 +56,17 @@ private:
         LibraryWindowFixture::ShowCollection(*window, collection);
     }
 
-    // The fastest of a few repaints of the widget: the time one repaint takes, whatever else the
-    // machine is doing.
-    static qint64 repaintMilliseconds(QWidget* widget)
+    // The cheapest of a few repaints of the widget, in this thread's CPU time: the work one repaint
+    // takes, whatever else the machine is doing.
+    static TestSupport::WorkSpan repaintCost(QWidget* widget)
     {
-        qint64 best = std::numeric_limits<qint64>::max();
+        TestSupport::WorkSpan best{std::numeric_limits<qint64>::max(), 0};
         for (int i = 0; i < 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
+            const TestSupport::WorkClock clock;
             widget->repaint();
-            best = std::min(best, timer.elapsed());
+            const TestSupport::WorkSpan took = clock.taken();
+            if (took.cpuMs < best.cpuMs)
+                best = took;
         }
         return best;
     }
@@ -154,7 +154,9 @@ private slots:
             QVERIFY(displays()->CoverFlow()->CurrentItem());
         if (mode == 2)
             QCOMPARE(displays()->CoverFlow()->CurrentItem()->FlowName.size(), kHugeTitle);
-        QVERIFY2(repaintMilliseconds(canvas) < TestSupport::TimeBound(300), "a repaint froze the window");
+        // Quiet, a repaint takes 0 to 2 ms of CPU time.
+        const TestSupport::WorkSpan repaint = repaintCost(canvas);
+        QVERIFY2(repaint.cpuMs < TestSupport::TimeBound(300), qPrintable(QStringLiteral("a repaint froze the window: ") + repaint.text()));
     }
 };
 

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextOption>
 #include <QtTest>
@@ -55,10 +54,9 @@ private:
         return book;
     }
     // The item's editor opened by the library's edit command, shown and drawn, and its Summary.
-    TextAreaUndo* openSummary(const ItemPtr& item, qint64* milliseconds = nullptr)
+    TextAreaUndo* openSummary(const ItemPtr& item, TestSupport::WorkSpan* took = nullptr)
     {
-        QElapsedTimer timer;
-        timer.start();
+        const TestSupport::WorkClock clock;
         wndItemDetails* editor = LibraryItemEditors::EditorOf(*window, item);
         if (!editor)
             return nullptr;
@@ -69,8 +67,8 @@ private:
         if (!area || !area->isVisible())
             return nullptr;
         area->repaint();
-        if (milliseconds)
-            *milliseconds = timer.elapsed();
+        if (took)
+            *took = clock.taken();
         return area;
     }
 
@@ -118,10 +116,12 @@ private slots:
         QFETCH(QString, summary);
         QFETCH(bool, anywhere);
         const ItemPtr book = addBook(summary);
-        qint64 ms = 0;
-        TextAreaUndo* area = openSummary(book, &ms);
+        TestSupport::WorkSpan took;
+        TextAreaUndo* area = openSummary(book, &took);
         QVERIFY(area);
-        QVERIFY2(ms < TestSupport::TimeBound(3000), qPrintable(QStringLiteral("the editor took %1 ms to open").arg(ms)));
+        // Quiet, the open takes 20 to 40 ms of this thread's CPU time, 215 ms for the run of
+        // 300,000 and 505 ms for the 1,000,000 characters of words.
+        QVERIFY2(took.cpuMs < TestSupport::TimeBound(3000), qPrintable(QStringLiteral("the editor took %1 to open").arg(took.text())));
         QVERIFY(area->Text() == summary);
         QCOMPARE(area->wordWrapMode(),
                  anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -138,12 +138,12 @@ private slots:
         area->setFocus();
         area->SetSelStart(area->Text().size());
         QApplication::clipboard()->setText(QString(300'000, QLatin1Char('d')));
-        QElapsedTimer timer;
-        timer.start();
+        const TestSupport::WorkClock clock;
         QVERIFY(area->HandleMenuItemQOZ(QStringLiteral("EditPaste")));
         area->repaint();
-        const qint64 ms = timer.elapsed();
-        QVERIFY2(ms < TestSupport::TimeBound(3000), qPrintable(QStringLiteral("the paste took %1 ms").arg(ms)));
+        const TestSupport::WorkSpan took = clock.taken();
+        // Quiet, 190 ms of this thread's CPU time.
+        QVERIFY2(took.cpuMs < TestSupport::TimeBound(3000), qPrintable(QStringLiteral("the paste took ") + took.text()));
         QCOMPARE(area->Text().size(), qsizetype(19 + 300'000));
         QCOMPARE(area->wordWrapMode(), QTextOption::WrapAnywhere);
         // Typing more of the run keeps it; spaces that break it into short words end it.

@@ -1307,14 +1307,16 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
-        QElapsedTimer timer;
-        timer.start();
+        const TestSupport::WorkClock clock(TestSupport::WorkClock::Process);
         verifyRefused(file, unreadable(table, QStringLiteral("its reading does not end")));
-        const qint64 took = timer.elapsed();
+        const TestSupport::WorkSpan took = clock.taken();
         done = true;
         watcher.join();
-        qInfo("refused after %lld ms, temporary files at most %lld MB", took, peak.load() >> 20);
-        QVERIFY2(took < TestSupport::TimeBound(60000), qPrintable(QString::number(took)));
+        qInfo("refused after %s, temporary files at most %lld MB", qPrintable(took.text()), peak.load() >> 20);
+        // The refusal comes within the open's bound of work: quiet, 2 to 4 s of CPU time. The wall
+        // bound only catches a hang, at fifteen times the slowest row's quiet 3.9 s.
+        QVERIFY2(took.cpuMs < TestSupport::TimeBound(60000), qPrintable(took.text()));
+        QVERIFY2(took.wallMs < TestSupport::TimeBound(60000), qPrintable(took.text()));
         QVERIFY2(peak.load() < (qint64(1) << 30), qPrintable(QString::number(peak.load())));
     }
 
@@ -1368,7 +1370,8 @@ private:
     // What one open of a row's library took: its time, and the most the temporary folder held
     // beside the document's own folder, in all and in SQLite's temporary files alone.
     struct OpenCost {
-        qint64 took = 0;
+        // The open's readers run on threads of their own: the process's CPU time, less the watcher's.
+        TestSupport::WorkSpan took;
         qint64 held = 0;
         qint64 temporaries = 0;
     };
@@ -1401,24 +1404,27 @@ private:
         std::atomic<bool> done{false};
         std::atomic<qint64> peak{0};
         std::atomic<qint64> peakTemporaries{0};
+        std::atomic<qint64> watcherCpuMs{0};
         std::thread watcher([&] {
+            const TestSupport::WorkClock watching;
             while (!done) {
                 const QPair<qint64, qint64> now = held();
                 peak = std::max(peak.load(), now.first - before.first);
                 peakTemporaries = std::max(peakTemporaries.load(), now.second - before.second);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+            watcherCpuMs = watching.taken().cpuMs;
         });
-        QElapsedTimer timer;
-        timer.start();
+        const TestSupport::WorkClock clock(TestSupport::WorkClock::Process);
         if (reason.isEmpty())
             *opened = openWindow(file);
         else
             verifyRefused(file, unreadable(table, reason));
         OpenCost cost;
-        cost.took = timer.elapsed();
+        cost.took = clock.taken();
         done = true;
         watcher.join();
+        cost.took.cpuMs -= watcherCpuMs;
         cost.held = peak;
         cost.temporaries = peakTemporaries;
         return cost;
@@ -1484,7 +1490,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, reason);
         QFETCH(bool, freePages);
-        // The time of each row without free pages, by its name.
+        // The CPU time of each row without free pages, by its name.
         static QHash<QString, qint64> tookWithout;
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QString withFree = QStringLiteral(", 192 MB of free pages");
@@ -1497,7 +1503,7 @@ private slots:
                 QVERIFY(libraryWithFreePages(items, false, &unused));
                 changeOnDisk(path(QStringLiteral("lib.tk3")), script);
                 std::unique_ptr<wndLibrary> window;
-                baseline = openAndMeasure(table, reason, &window).took;
+                baseline = openAndMeasure(table, reason, &window).took.cpuMs;
                 mMessages.clear();
                 if (QTest::currentTestFailed())
                     return;
@@ -1515,19 +1521,26 @@ private slots:
 
         std::unique_ptr<wndLibrary> window;
         const OpenCost cost = openAndMeasure(table, reason, &window);
-        qInfo("%lld MB document, %lld MB in use, %s after %lld ms, the temporary folder held at most %lld MB, "
+        qInfo("%lld MB document, %lld MB in use, %s after %s, the temporary folder held at most %lld MB, "
               "SQLite's temporary files %lld MB",
-              size >> 20, inUse >> 20, reason.isEmpty() ? "opened" : "refused", cost.took, cost.held >> 20,
+              size >> 20, inUse >> 20, reason.isEmpty() ? "opened" : "refused", qPrintable(cost.took.text()), cost.held >> 20,
               cost.temporaries >> 20);
         if (QTest::currentTestFailed())
             return;
         if (!freePages)
-            tookWithout.insert(tag, cost.took);
-        QVERIFY2(cost.took < TestSupport::TimeBound(30000), qPrintable(QString::number(cost.took)));
+            tookWithout.insert(tag, cost.took.cpuMs);
+        // The refusal comes within seconds of the open's own work: quiet, 2 to 8 s of CPU time
+        // (7.8 s for the view that writes over 20000 items); an open, under 0.6 s. The wall bound
+        // only catches a hang, at fifteen times the slowest row's quiet 7.6 s.
+        QVERIFY2(cost.took.cpuMs < TestSupport::TimeBound(30000), qPrintable(cost.took.text()));
+        QVERIFY2(cost.took.wallMs < TestSupport::TimeBound(120000), qPrintable(cost.took.text()));
         if (freePages) {
-            // As soon as without the free pages, give or take a busy machine.
-            QVERIFY2(cost.took <= 2 * baseline + TestSupport::TimeBound(5000),
-                     qPrintable(QStringLiteral("%1 ms, %2 ms without the free pages").arg(cost.took).arg(baseline)));
+            // As little work as without the free pages, which a budget of SQLite's steps that
+            // counted them would multiply: quiet, each row takes about the CPU time of its row
+            // without (2.7 to 6.5 s for the refusals, 0.1 to 0.6 s for the opens), the copy and
+            // digest of the free pages hardly any.
+            QVERIFY2(cost.took.cpuMs <= 2 * baseline + TestSupport::TimeBound(5000),
+                     qPrintable(QStringLiteral("%1, %2 ms of CPU time without the free pages").arg(cost.took.text()).arg(baseline)));
         }
         if (!reason.isEmpty()) {
             // The working copy, and the room of the temporary files: the pages in use and 128 MB.

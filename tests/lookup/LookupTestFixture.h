@@ -48,18 +48,31 @@ private:
     TestSupport::ScratchPreferences m_scratch;
 };
 
-// What a test does to each adapter of a lookup as it is made: short time-outs (a request that is
-// never answered fails after a second or two) and the test authority for the UPC database.
+// The test's servers answer from the test's own thread, which a busy machine may leave unrun for
+// a second or more: only a test that judges a silence (a server that never answers) gives its
+// connections a short silence limit. Every other one keeps the program's own limits (a minute), which
+// no busy machine reaches, so that it fails only on what it judges.
+constexpr int kSilenceSeconds = 1;
+
+// What a test does to each adapter of a lookup as it is made: the test authority for the UPC
+// database, and the program's own time-outs.
 inline void prepareTestAdapter(QObject* adapter)
 {
-    if (auto* rpc = qobject_cast<WebFinderXMLRPC*>(adapter)) {
+    if (auto* rpc = qobject_cast<WebFinderXMLRPC*>(adapter))
         rpc->SetSslConfiguration(ServiceTest::trustingConfiguration());
-        rpc->SetTimeOut(1000);
-    } else if (auto* client = qobject_cast<WebFinderAmazon*>(adapter)) {
+}
+
+// As prepareTestAdapter, for a lookup whose server goes silent: a request that is never answered
+// fails after a second or two.
+inline void prepareSilentTestAdapter(QObject* adapter)
+{
+    prepareTestAdapter(adapter);
+    if (auto* rpc = qobject_cast<WebFinderXMLRPC*>(adapter))
+        rpc->SetTimeOut(kSilenceSeconds * 1000);
+    else if (auto* client = qobject_cast<WebFinderAmazon*>(adapter))
         client->SetTimeoutSeconds(2);
-    } else if (auto* searcher = qobject_cast<WebSearcherBase*>(adapter)) {
-        searcher->SetRequestTimeOut(1);
-    }
+    else if (auto* searcher = qobject_cast<WebSearcherBase*>(adapter))
+        searcher->SetRequestTimeOut(kSilenceSeconds);
 }
 
 // Runs one search of an adapter the way the lookup coordinator does (begin, then wait until it is

@@ -255,7 +255,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareTestAdapter;
+        finder.AdapterCreatedQOZ = prepareSilentTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("heat")}, {QString()}));

@@ -84,11 +84,12 @@ private:
     WSLglobals::DeveloperErrorReporter previousReporter;
     QDateTime fixedMoment;
 
+    // With the program's own time-out: the test's server answers from this thread, which a busy
+    // machine may leave unrun for seconds; only a row whose server never answers shortens it.
     std::unique_ptr<WSLamazon> newClient()
     {
         auto client = std::make_unique<WSLamazon>();
         client->SetClock([this] { return fixedMoment; });
-        client->SetTimeoutSeconds(5);
         return client;
     }
 
@@ -560,7 +561,8 @@ private slots:
             });
 
         auto client = newClient();
-        client->SetTimeoutSeconds(1);
+        if (situation == "silent")
+            client->SetTimeoutSeconds(1);
         if (situation == "refused") {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost));

@@ -29,13 +29,15 @@ struct Probe {
     bool finished() const { return completed() && !adapter->LikelyBusy; }
 };
 
+// silent: the server will not answer, and the adapter's silence limit is short (see kSilenceSeconds).
 template <class Adapter, class ErrorSignal>
-Probe makeProbe(bool Adapter::*flag, QString Adapter::*message, ErrorSignal errorSignal)
+Probe makeProbe(bool Adapter::*flag, QString Adapter::*message, ErrorSignal errorSignal, bool silent)
 {
     Probe probe;
     auto* adapter = new Adapter;
     probe.adapter.reset(adapter);
-    adapter->SetRequestTimeOut(1);
+    if (silent)
+        adapter->SetRequestTimeOut(kSilenceSeconds);
     const std::shared_ptr<int> endings = probe.endings;
     QObject::connect(adapter, &Adapter::SearchComplete, adapter, [endings] { ++*endings; });
     QObject::connect(adapter, errorSignal, adapter, [endings](const QString&, const QString&) { ++*endings; });
@@ -54,24 +56,24 @@ Probe makeProbe(bool Adapter::*flag, QString Adapter::*message, ErrorSignal erro
     return probe;
 }
 
-Probe makeProbe(const QString& service)
+Probe makeProbe(const QString& service, bool silent = false)
 {
     if (service == QLatin1String("OMDB"))
-        return makeProbe(&WebFinderOMDB::OMDBHadErrors, &WebFinderOMDB::OMDBErrorMessage, &OMDBSearcher::OMDBError);
+        return makeProbe(&WebFinderOMDB::OMDBHadErrors, &WebFinderOMDB::OMDBErrorMessage, &OMDBSearcher::OMDBError, silent);
     if (service == QLatin1String("Walmart"))
         return makeProbe(&WebFinderWalmart::WalmartHadErrors, &WebFinderWalmart::WalmartErrorMessage,
-                         &WalmartSearcher::WalmartError);
+                         &WalmartSearcher::WalmartError, silent);
     if (service == QLatin1String("GoodReads"))
         return makeProbe(&WebFinderGoodReads::GoodReadsHadErrors, &WebFinderGoodReads::GoodReadsErrorMessage,
-                         &GoodReadsSearcher::GoodReadsError);
+                         &GoodReadsSearcher::GoodReadsError, silent);
     if (service == QLatin1String("GoogleBooks"))
         return makeProbe(&WebFinderGoogleBooks::GoogleBooksHadErrors, &WebFinderGoogleBooks::GoogleBooksErrorMessage,
-                         &GoogleBooksSearcher::GoogleBooksError);
+                         &GoogleBooksSearcher::GoogleBooksError, silent);
     if (service == QLatin1String("OpenLibrary"))
         return makeProbe(&WebFinderOpenLibrary::OpenLibraryHadErrors, &WebFinderOpenLibrary::OpenLibraryErrorMessage,
-                         &OpenLibrarySearcher::OpenLibraryError);
+                         &OpenLibrarySearcher::OpenLibraryError, silent);
     return makeProbe(&WebFinderBestBuy::BestBuyHadErrors, &WebFinderBestBuy::BestBuyErrorMessage,
-                     &BestBuyRemix::BestBuyError);
+                     &BestBuyRemix::BestBuyError, silent);
 }
 
 // A well-formed answer without hits, per service.
@@ -300,7 +302,7 @@ private slots:
         };
         if (kind == QLatin1String("refused port"))
             settings->pointServicesAt(QStringLiteral("https://127.0.0.1:%1").arg(refusedPort()));
-        Probe probe = makeProbe(service);
+        Probe probe = makeProbe(service, kind == QLatin1String("silent server"));
         probe.begin(QStringLiteral("0345391802"), QStringLiteral("ISBN"));
         QVERIFY(waitFor([&] { return probe.finished(); }, 10000));
         // No further ending follows, from the connection or a time-out.
@@ -362,7 +364,8 @@ private slots:
     void droppedInFlight()
     {
         server.handler = [](const Request&) { Response r; r.hang = true; return r; };
-        Probe probe = makeProbe(QStringLiteral("OMDB"));
+        // Short, so that a time-out the dropped client still ran would come within the settle.
+        Probe probe = makeProbe(QStringLiteral("OMDB"), true);
         probe.begin(QStringLiteral("x"), QStringLiteral("Keyword"));
         QVERIFY(waitFor([&] { return server.requests.size() == 1; }, 10000));
         const std::shared_ptr<int> endings = probe.endings;

@@ -50,14 +50,16 @@ private:
     std::unique_ptr<LookupSettings> settings;
     std::function<Response(const Request&)> answer;
 
-    // Runs one lookup the way the coordinator does; the number of ending events it saw.
-    int lookup(WebFinderXMLRPC& adapter, const QString& text, const QString& scope)
+    // Runs one lookup the way the coordinator does; the number of ending events it saw. silent:
+    // the server will not answer, and the call's time-out is short (see kSilenceSeconds).
+    int lookup(WebFinderXMLRPC& adapter, const QString& text, const QString& scope, bool silent = false)
     {
         auto endings = std::make_shared<int>(0);
         connect(&adapter, &XMLRPCClient::ResponseReceived, &adapter, [endings](const QString&, const QVariant&) { ++*endings; });
         connect(&adapter, &XMLRPCClient::ErrorOccurred, &adapter, [endings](qint64, const QString&) { ++*endings; });
         adapter.SetSslConfiguration(trustingConfiguration());
-        adapter.SetTimeOut(1000);
+        if (silent)
+            adapter.SetTimeOut(kSilenceSeconds * 1000);
         adapter.NextSearchString = text;
         adapter.NextSearchScope = scope;
         adapter.BeginNextSearch();
@@ -252,7 +254,7 @@ private slots:
         if (kind == QLatin1String("refused port"))
             settings->pointServicesAt(QStringLiteral("https://127.0.0.1:%1").arg(refusedPort()));
         WebFinderXMLRPC adapter;
-        QCOMPARE(lookup(adapter, QStringLiteral("0012345678905"), QStringLiteral("EAN")), 1);
+        QCOMPARE(lookup(adapter, QStringLiteral("0012345678905"), QStringLiteral("EAN"), kind == QLatin1String("silent server")), 1);
         QVERIFY(adapter.CompletedSearch);
         QVERIFY(adapter.LocalErrorExisted);
         QVERIFY(!adapter.LocalErrorMessage.isEmpty());

@@ -248,18 +248,28 @@ private:
             return r;
         };
         // Walmart's own timer stands below the connection's time-out, as in the program; shortened
-        // only where a request of Walmart never gets an answer.
+        // only where a request of Walmart never gets an answer. The connections' silence limits
+        // are short only where a request of the plan is never answered.
         bool walmartSilent = false;
         for (const QString& kind : plan.value(QStringLiteral("walmart")))
             walmartSilent = walmartSilent || kind == QLatin1String("silent");
+        bool silent = false;
+        for (const auto& kinds : plan) {
+            for (const QString& kind : kinds)
+                silent = silent || kind == QLatin1String("silent");
+        }
 
         LookupRun run;
         run.window = std::make_unique<wndWebFinder>();
         wndWebFinder& window = *run.window;
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.ConfigureControls();
-        window.xWebFinder()->AdapterCreatedQOZ = [walmartSilent](QObject* adapter) {
-            prepareTestAdapter(adapter);
+        window.xWebFinder()->AdapterCreatedQOZ = [silent, walmartSilent](QObject* adapter) {
+            if (!silent) {
+                prepareTestAdapter(adapter);
+                return;
+            }
+            prepareSilentTestAdapter(adapter);
             if (auto* walmart = qobject_cast<WalmartSearcher*>(adapter)) {
                 walmart->SetRequestTimeOut(2);
                 if (walmartSilent)
@@ -308,10 +318,7 @@ private:
         auto window = std::make_unique<wndWebFinder>();
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->ConfigureControls();
-        window->xWebFinder()->AdapterCreatedQOZ = [](QObject* adapter) {
-            if (auto* searcher = qobject_cast<WebSearcherBase*>(adapter))
-                searcher->SetRequestTimeOut(2);
-        };
+        window->xWebFinder()->AdapterCreatedQOZ = prepareTestAdapter;
         window->show();
         return window;
     }
@@ -955,10 +962,13 @@ private slots:
         const QStringList chainEnded{"0000000101", "", ""};
         const QStringList chainWentOn{"0000000101", "", "0000000103"};
         for (const char* kind : {"cut", "html", "empty", "http", "huge"}) {
+            // An answer over the size limit says so: read whole, the junk would be only unreadable.
+            const QString error = qstrcmp(kind, "huge") == 0 ? QStringLiteral("Walmart Error: The answer is larger than ")
+                                                             : QStringLiteral("Walmart Error: ");
             QTest::addRow("Walmart page 2 %s", kind) << QStringLiteral("walmart:of50 walmart/2:%1").arg(kind) << 25
-                                                     << "Walmart Error: " << QStringList();
+                                                     << error << QStringList();
             QTest::addRow("Walmart page 3 %s", kind) << QStringLiteral("walmart:of75 walmart/3:%1").arg(kind) << 50
-                                                     << "Walmart Error: " << QStringList();
+                                                     << error << QStringList();
         }
         for (const char* kind : {"cut", "http", "huge", "silent"})
             QTest::addRow("Goodreads detail 2 %s", kind)

@@ -7,7 +7,6 @@
 #include "TK3Record.h"
 #include "TK3RecordPictures.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QTest>
 
@@ -97,10 +96,11 @@ private slots:
         const auto draw = [&](const QString& text) {
             return borrower ? borrowerPicture(text, mode) : itemCover(text, mode);
         };
-        QElapsedTimer timer;
-        timer.start();
+        // Quiet, the drawing takes 1 to 10 ms of this thread's CPU time.
+        const TestSupport::WorkClock clock;
         const QImage drawn = draw(huge);
-        QVERIFY2(timer.elapsed() < TestSupport::TimeBound(300), "drawing the huge text took too long");
+        const TestSupport::WorkSpan took = clock.taken();
+        QVERIFY2(took.cpuMs < TestSupport::TimeBound(300), qPrintable(QStringLiteral("drawing the huge text took ") + took.text()));
         QCOMPARE(drawn, draw(huge.first(3000)));
         // The text is drawn at all: the picture differs from that of a short name.
         QVERIFY(drawn != draw(QStringLiteral("Emma")));

@@ -376,8 +376,10 @@ private slots:
                 QVERIFY2(took.elapsed() >= kHeldMs * 4 / 5, qPrintable(QString::number(took.elapsed())));
                 writer->wait();
             } else {
-                // Nothing was waited for.
-                QVERIFY2(took.elapsed() < TestSupport::TimeBound(2000), qPrintable(QString::number(took.elapsed())));
+                // Nothing was waited for: a write that waited for the lock at a thing that is no
+                // lock file would wait the store's 5 s for it. Quiet, the write takes under 5 ms.
+                // Not scaled: that wait is the same in the sanitizer build.
+                QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
             }
             QCOMPARE(SettingsStore(path()).readValue(QStringLiteral("App"), QStringLiteral("k"))->data.toInt(), 7);
         }, {8, qint64(64) << 20, qint64(64) << 20}));
