@@ -103,6 +103,9 @@ private:
     QStringList titles();
     int countTitled(const QString& prefix);
     bool waitForTitled(const QString& prefix, int timeoutMs);
+    // Waits until a message box not among those shown before appears (into message), or a second
+    // window titled title (the fault of a document opened twice), whichever comes first.
+    bool waitForMessageOrSecondWindow(const QString& title, const QSet<QString>& shownBefore, XDisplay::Window& message);
     // Doc1.tk3, Doc2.tk3 and Doc3.tk3 made, and the program started with Doc1: true once its
     // library window shows and it listens.
     bool startFirstOfThree(QProcess*& first, XDisplay::Window& library, QString& socket);
@@ -191,6 +194,18 @@ int tst_HandOverStarts::countTitled(const QString& prefix)
 bool tst_HandOverStarts::waitForTitled(const QString& prefix, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return countTitled(prefix) > 0; }, timeoutMs);
+}
+
+bool tst_HandOverStarts::waitForMessageOrSecondWindow(const QString& title, const QSet<QString>& shownBefore,
+                                                      XDisplay::Window& message)
+{
+    return QTest::qWaitFor(
+        [&] {
+            message = xdisplay.waitForWindow(
+                [&](const XDisplay::Window& w) { return !shownBefore.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, 200);
+            return !message.id.isEmpty() || countTitled(title) > 1;
+        },
+        kEnds);
 }
 
 bool tst_HandOverStarts::handOver(const QStringList& arguments)
@@ -1662,13 +1677,7 @@ void tst_HandOverStarts::twoProgramsMeetAtTheDocumentWhateverRuntimeFolderEachWa
     } else {
         // A message of B's own, or a second doc.tk3 window (the fault), whichever comes.
         XDisplay::Window message;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                message = xdisplay.waitForWindow(
-                    [&](const XDisplay::Window& w) { return !shownBefore.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, 200);
-                return !message.id.isEmpty() || countTitled(QStringLiteral("doc.tk3")) > 1;
-            },
-            kEnds));
+        QVERIFY(waitForMessageOrSecondWindow(QStringLiteral("doc.tk3"), shownBefore, message));
         QCOMPARE(titledByProcess(QStringLiteral("doc.tk3")), (QMap<qint64, int>{{a->processId(), 1}}));
         QVERIFY2(!message.id.isEmpty(), "B showed no message");
         QByteArray pid;
@@ -1748,13 +1757,7 @@ void tst_HandOverStarts::sqlite3ReadsTheShownDocumentAndItsWindowStillSaves()
     QProcess* b = started.back().get();
     QVERIFY(b);
     XDisplay::Window message;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            message = xdisplay.waitForWindow(
-                [&](const XDisplay::Window& w) { return !shownBefore.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, 200);
-            return !message.id.isEmpty() || countTitled(QStringLiteral("read.tk3")) > 1;
-        },
-        kEnds));
+    QVERIFY(waitForMessageOrSecondWindow(QStringLiteral("read.tk3"), shownBefore, message));
     QCOMPARE(countTitled(QStringLiteral("read.tk3")), 1);
     QVERIFY2(!message.id.isEmpty(), "B showed no message");
 }
@@ -1809,13 +1812,7 @@ void tst_HandOverStarts::aNewFolderGivenADeletedFoldersNumberHoldsNoShownDocumen
     QProcess* b = started.back().get();
     QVERIFY(b);
     XDisplay::Window message;
-    const bool ended = QTest::qWaitFor(
-        [&] {
-            message = xdisplay.waitForWindow(
-                [&](const XDisplay::Window& w) { return !shownBefore.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, 200);
-            return !message.id.isEmpty() || countTitled(QStringLiteral("doc.tk3")) > 1;
-        },
-        kEnds);
+    const bool ended = waitForMessageOrSecondWindow(QStringLiteral("doc.tk3"), shownBefore, message);
     QCOMPARE(::kill(pid_t(a->processId()), SIGCONT), 0);
     QVERIFY(ended);
     QVERIFY2(message.id.isEmpty(), qPrintable(QStringLiteral("B refused the new document: ") + QString::fromLocal8Bit(b->readAll())));

@@ -328,10 +328,12 @@ private slots:
     void refusedStartKeepsTheWindowsPlace_data();
     void refusedStartKeepsTheWindowsPlace();
     void contextMenuUndoKeepsTheAmountHeld();
-    void overdueShownAcrossMidnightListsWhatItsBadgeCounts();
-    void applicationsImportReadsEachIconByThePictureRules();
+    // ctest runs every fourth function in a share of its own: the functions that wait on the
+    // program's clock (a minute for each Auto Save tick) stand where the shares stay even.
     void autoSaveWritesTheLibraryTheSystemNames_data();
     void autoSaveWritesTheLibraryTheSystemNames();
+    void applicationsImportReadsEachIconByThePictureRules();
+    void overdueShownAcrossMidnightListsWhatItsBadgeCounts();
     void bulkEditChangesTheItemsSelectedWhenItOpened_data();
     void bulkEditChangesTheItemsSelectedWhenItOpened();
 
@@ -349,6 +351,9 @@ private:
     // menu closes).
     XWindow waitForMenu(const QSet<QString>& besides = {});
     QSet<QString> shownIds() { return xdisplay.shownIds(); }
+    // Item > Bulk Edit... in the window's menu bar: the dialog, or none (its menu closed again)
+    // where the menu or the dialog did not come.
+    XWindow bulkEditByItemMenu(const XWindow& window);
     void startProgram(const QStringList& arguments);
     // Starts the program once more beside the one that runs, as the desktop does for a document
     // or a link opened while the program runs.
@@ -517,6 +522,24 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::waitForMenu(const QSet<QString>& b
     return waitForWindow(
         [&besides](const XWindow& w) { return w.title == QLatin1String("Stackhaven") && !besides.contains(w.id) && w.height > 40; },
         kPerTry);
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::bulkEditByItemMenu(const XWindow& window)
+{
+    // New Item, Edit Details, Duplicate, Delete..., then Bulk Edit...
+    const QSet<QString> before = shownIds();
+    if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("139"),
+                  QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")})
+        || waitForMenu(before).id.isEmpty())
+        return {};
+    for (int i = 0; i < 5; ++i)
+        xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const XWindow bulk =
+        waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Bulk Edit") && w.width > 100; }, 1500);
+    if (bulk.id.isEmpty())
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    return bulk;
 }
 
 QImage tst_ProgramWindow::waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready,
@@ -3205,7 +3228,6 @@ void tst_ProgramWindow::autoSaveTickSavesAnEditorBesideBulkEdit()
     // the second one's list reaches its list.
     QVERIFY(xdotool({QStringLiteral("windowmove"), library.id, QString::number(1280 - library.width), QStringLiteral("0")}));
     QVERIFY(xdotool({QStringLiteral("windowmove"), other.id, QStringLiteral("0"), QStringLiteral("0")}));
-    const auto isBulkEdit = [](const XWindow& w) { return w.title == QLatin1String("Bulk Edit") && w.width > 100; };
     XWindow bulk;
     for (int y = 60; y < other.height / 2 && bulk.id.isEmpty(); y += 10) {
         QVERIFY(xdotool({QStringLiteral("windowraise"), other.id}));
@@ -3213,18 +3235,7 @@ void tst_ProgramWindow::autoSaveTickSavesAnEditorBesideBulkEdit()
                          QString::number(std::min(other.width * 2 / 5, 1280 - library.width - 20)), QString::number(y),
                          QStringLiteral("click"), QStringLiteral("1")}));
         QTest::qWait(150);
-        // Item > Bulk Edit...: New Item, Edit Details, Duplicate, Delete..., then Bulk Edit...
-        const QSet<QString> before = shownIds();
-        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), other.id, QStringLiteral("139"),
-                      QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")})
-            || waitForMenu(before).id.isEmpty())
-            continue;
-        for (int i = 0; i < 5; ++i)
-            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        bulk = waitForWindow(isBulkEdit, 1500);
-        if (bulk.id.isEmpty())
-            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        bulk = bulkEditByItemMenu(other);
     }
     QVERIFY2(!bulk.id.isEmpty(), "Item > Bulk Edit... opened no dialog");
 
@@ -5023,7 +5034,6 @@ void tst_ProgramWindow::bulkEditChangesTheItemsSelectedWhenItOpened()
                  library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+2")}); },
                  [&] { return shelves(waitForPicture(library.id, shelves, kPerTry)); }),
              "View > as Gallery did not show the gallery");
-    const auto isBulkEdit = [](const XWindow& w) { return w.title == QLatin1String("Bulk Edit") && w.width > 100; };
     XWindow bulk;
     for (int attempt = 0; attempt < 5 && bulk.id.isEmpty(); ++attempt) {
         QVERIFY(xdotool({QStringLiteral("windowraise"), library.id}));
@@ -5032,18 +5042,7 @@ void tst_ProgramWindow::bulkEditChangesTheItemsSelectedWhenItOpened()
                          QStringLiteral("click"), QStringLiteral("1")}));
         QVERIFY(holdFocus(library.id));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-        // Item > Bulk Edit...: New Item, Edit Details, Duplicate, Delete..., then Bulk Edit...
-        const QSet<QString> before = shownIds();
-        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("139"),
-                      QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")})
-            || waitForMenu(before).id.isEmpty())
-            continue;
-        for (int i = 0; i < 5; ++i)
-            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        bulk = waitForWindow(isBulkEdit, 1500);
-        if (bulk.id.isEmpty())
-            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        bulk = bulkEditByItemMenu(library);
     }
     QVERIFY2(!bulk.id.isEmpty(), "Item > Bulk Edit... opened no dialog");
     // "Change item type to:" (the dialog's (20, 44), 155 x 18) ticked; the kind offered first is Book.
