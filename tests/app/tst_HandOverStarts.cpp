@@ -1466,6 +1466,11 @@ void tst_HandOverStarts::theTemporaryFoldersCleanerLeavesTheRunningProgramsAlone
                           << QDir(runtimeFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(QStringLiteral(", "));
     }
 
+    // A keeps its name: a lock removed by hand is put back by A, and only then can a start find
+    // it (a start in between finds no program and opens by itself, as it should).
+    QVERIFY2(QTest::qWaitFor([&] { return lockHolder(socket + QStringLiteral(".lock")) == a->processId(); }, kShown),
+             "A did not hold the hand-over's lock again");
+
     // Doc2 handed over to A, which refuses it: B shows it.
     const QSet<QString> before = xdisplay.shownIds();
     std::unique_ptr<QProcess> again = launch({document(QStringLiteral("Doc2"))});
