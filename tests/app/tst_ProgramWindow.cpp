@@ -354,6 +354,9 @@ private:
     // Item > Bulk Edit... in the window's menu bar: the dialog, or none (its menu closed again)
     // where the menu or the dialog did not come.
     XWindow bulkEditByItemMenu(const XWindow& window);
+    // End, then "Zq", in a new item editor (its title field has the keyboard): true once the
+    // editor's title shows it changed.
+    bool typeZqAtTheTitlesEnd(const XWindow& editor);
     void startProgram(const QStringList& arguments);
     // Starts the program once more beside the one that runs, as the desktop does for a document
     // or a link opened while the program runs.
@@ -540,6 +543,19 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::bulkEditByItemMenu(const XWindow& 
     if (bulk.id.isEmpty())
         xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     return bulk;
+}
+
+bool tst_ProgramWindow::typeZqAtTheTitlesEnd(const XWindow& editor)
+{
+    return gesture(
+        editor.id,
+        [&] { return xdotool({QStringLiteral("key"), QStringLiteral("End")}) && xdotool({QStringLiteral("type"), QStringLiteral("Zq")}); },
+        [&] {
+            return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
+                                  kPerTry)
+                        .id.isEmpty();
+        },
+        1);
 }
 
 QImage tst_ProgramWindow::waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready,
@@ -3245,19 +3261,7 @@ void tst_ProgramWindow::autoSaveTickSavesAnEditorBesideBulkEdit()
     const XWindow editor = openEditorByDoubleClick(
         library, [](const XWindow& w) { return w.title == QLatin1String("Kept") && w.width >= 559; });
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
-    QVERIFY2(gesture(
-                 editor.id,
-                 [&] {
-                     return xdotool({QStringLiteral("key"), QStringLiteral("End")})
-                            && xdotool({QStringLiteral("type"), QStringLiteral("Zq")});
-                 },
-                 [&] {
-                     return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
-                                           kPerTry)
-                                 .id.isEmpty();
-                 },
-                 1),
-             "typing into the title left the editor unchanged");
+    QVERIFY2(typeZqAtTheTitlesEnd(editor), "typing into the title left the editor unchanged");
 
     // The next tick writes the edit, with Bulk Edit still open, and the editor is no longer
     // marked changed.
@@ -5057,19 +5061,7 @@ void tst_ProgramWindow::bulkEditChangesTheItemsSelectedWhenItOpened()
     // Beside the dialog, End and "Zq" in the editor's title field (which has the keyboard in a new
     // editor) mark it changed; then its edit is saved.
     QVERIFY(xdotool({QStringLiteral("windowraise"), editor.id}));
-    QVERIFY2(gesture(
-                 editor.id,
-                 [&] {
-                     return xdotool({QStringLiteral("key"), QStringLiteral("End")})
-                            && xdotool({QStringLiteral("type"), QStringLiteral("Zq")});
-                 },
-                 [&] {
-                     return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
-                                           kPerTry)
-                                 .id.isEmpty();
-                 },
-                 1),
-             "typing into the title left the editor unchanged");
+    QVERIFY2(typeZqAtTheTitlesEnd(editor), "typing into the title left the editor unchanged");
     if (tick) {
         const auto edited = [&path] {
             const QStringList titles = TestSupport::readBySQLite(path);
