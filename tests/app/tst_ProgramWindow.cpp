@@ -4280,8 +4280,10 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
                  QString());
         // The wait caught: a reader let scan the million headers holds the program's window, 42 s
         // on two cores. Quiet, the menu answers in 630 ms on two cores, most of it the gesture's own
-        // waits.
-        QVERIFY2(answeredMs >= 0 && answeredMs < TestSupport::TimeBound(15000),
+        // waits; a gesture tried again on a busy machine (the menu not shown in time) took 81 s in
+        // the sanitizer build, a fifth over its 60 s, so the bound lies at 25 s, still under the
+        // fault's wait.
+        QVERIFY2(answeredMs >= 0 && answeredMs < TestSupport::TimeBound(25000),
                  qPrintable(QStringLiteral("the program answered %1 ms after %2 was chosen").arg(answeredMs).arg(what)));
     }
 
