@@ -2080,25 +2080,26 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
                  },
                  [&] { return QTest::qWaitFor([&] { return !isShown(locate.id); }, kPerTry); }),
              "the file dialog did not take the store's path");
-    // The dialog is gone from the screen before the program has taken the path from it: the page
-    // tells of the store found, and its Import button works, only then.
+    // The dialog is gone from the screen before the program has taken the path from it. Its pixels
+    // stay on the window until the program draws over them, so a changed page may still be the
+    // page before the store was taken, whose Import button is disabled.
     const auto located = [&](const QImage& shot) { return shot.copy(content) != notLocated.copy(content); };
     QVERIFY2(located(waitForPicture(window.id, located, kAppears)), "the page did not take the located store");
     // Import, at the bottom right: the import tells of the book it left out, and once that is
-    // read, a complete import closes the window. The pointer rests on the button first, so that a
-    // click the program never got leaves the window as it was, and is tried again; once the page
-    // has changed (the import runs) it is not clicked again.
-    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
-                     QString::number(toolbar + 470)}));
-    const QImage beforeImport = settledPicture(window.id);
+    // read, a complete import closes the window. The click is judged by the note alone, since the
+    // page the program draws after the dialog changes the picture without it, and is given again
+    // while no note has come: a click the disabled button took is lost, and one on the page of a
+    // running import does nothing.
     const auto isNote = [&window](const XWindow& w) { return w.width == 475 && w.id != window.id; };
     XWindow note;
-    gesture(
-        window.id, [this] { return xdotool({QStringLiteral("click"), QStringLiteral("1")}); },
-        [&] {
-            note = waitForWindow(isNote, kPerTry);
-            return !note.id.isEmpty() || grab(window.id).copy(content) != beforeImport.copy(content);
-        });
+    for (int attempt = 1; attempt <= 3 && note.id.isEmpty(); ++attempt) {
+        QVERIFY2(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
+                          QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}),
+                 "the import window went away before it told of the book left out");
+        note = waitForWindow(isNote, kPerTry);
+        if (note.id.isEmpty())
+            qInfo() << "click" << attempt << "on Import brought no note";
+    }
     if (note.id.isEmpty())
         note = waitForWindow(isNote, kAppears);
     if (note.id.isEmpty())

@@ -34,6 +34,16 @@ qint64 wallNanoseconds()
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return nanoseconds(now);
 }
+
+// QtTest ends a test function after five minutes, whatever the build. The waits inside a function
+// are bounded through TimeBound and tell what they waited for and what they saw when they run out;
+// the function's own limit lies beyond them (and below ctest's for the whole program), so that it
+// catches only a hang no wait bounds. Set before main, for ctest's runs and a run by hand alike.
+[[maybe_unused]] const bool functionTimeoutSet = [] {
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(TestSupport::TimeBound(480000)));
+    return true;
+}();
 } // namespace
 
 QString TestSupport::WorkSpan::text() const
