@@ -2102,9 +2102,11 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     }
     if (note.id.isEmpty())
         note = waitForWindow(isNote, kAppears);
-    if (note.id.isEmpty())
+    if (note.id.isEmpty()) {
         for (const XWindow& w : windows())
             qInfo() << "shown:" << w.id << w.title << w.width << w.height;
+        qInfo().noquote() << "the program's threads:\n" << TestSupport::threadStacksOf(program->processId());
+    }
     QVERIFY2(!note.id.isEmpty(), "the import told of no book left out");
     QVERIFY2(gesture(
                  note.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },

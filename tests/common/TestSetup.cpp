@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -254,6 +255,22 @@ static void stackhavenTestSetup()
 #endif
 }
 Q_COREAPP_STARTUP_FUNCTION(stackhavenTestSetup)
+
+QString TestSupport::threadStacksOf(qint64 pid)
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (gdb.isEmpty() || pid <= 0)
+        return {};
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(gdb, {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(pid),
+                        QStringLiteral("-ex"), QStringLiteral("thread apply all bt 40")});
+    if (!process.waitForFinished(int(TimeBound(60000)))) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return QString::fromLocal8Bit(process.readAll());
+}
 
 int TestSupport::qExecShare(QObject* test, int argc, char** argv)
 {

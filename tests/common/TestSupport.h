@@ -69,6 +69,10 @@ inline QString dataPath(const QString& name = QString())
 // shares side by side; each share still names its class and functions in its output.
 int qExecShare(QObject* test, int argc, char** argv);
 
+// Where each thread of the running program with this process id stands, as gdb tells it, for the
+// message of a wait for an answer that never came. Empty where gdb is missing or may not attach.
+QString threadStacksOf(qint64 pid);
+
 // The first folder on the way from the root to path (path included) that others may not pass
 // (no search permission for others), or an empty text when every one lets them pass. The
 // unprivileged steps of a test run as root can reach only files below such a path.
