@@ -358,6 +358,10 @@ private:
     // editor's title shows it changed.
     bool typeZqAtTheTitlesEnd(const XWindow& editor);
     void startProgram(const QStringList& arguments);
+    // Starts the program again on path with the address sanitizer holding no freed memory back, so
+    // that what is measured of its memory is the program's own; more goes into its environment. The
+    // library window titled name once it is shown, or none.
+    XWindow startMeasured(const QString& path, const QString& name, const QProcessEnvironment& more = {});
     // Starts the program once more beside the one that runs, as the desktop does for a document
     // or a link opened while the program runs.
     std::unique_ptr<QProcess> startAnother(const QStringList& arguments);
@@ -499,6 +503,25 @@ void tst_ProgramWindow::startProgram(const QStringList& arguments)
     stopProgram();
     program = startAnother(arguments);
     QVERIFY(program);
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::startMeasured(const QString& path, const QString& name,
+                                                            const QProcessEnvironment& more)
+{
+    stopProgram();
+    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(),
+                                    [&more](QProcess& process) {
+                                        QProcessEnvironment env = process.processEnvironment();
+                                        env.insert(more);
+                                        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                                                   env.value(QStringLiteral("ASAN_OPTIONS"))
+                                                       + QStringLiteral(":quarantine_size_mb=0"));
+                                        process.setProcessEnvironment(env);
+                                    });
+    if (!program)
+        return {};
+    return waitForWindow(
+        [&name](const XWindow& w) { return w.title.startsWith(name) && w.width > 200 && w.height > 150; }, kAppears);
 }
 
 std::unique_ptr<QProcess> tst_ProgramWindow::startAnother(const QStringList& arguments)
@@ -4387,18 +4410,8 @@ void tst_ProgramWindow::borrowersViewCostsWhatThePhotosHold()
 
     // The address sanitizer's build holds freed memory back for a while, to catch a later use of
     // it: what the program itself keeps is measured with none held back.
-    stopProgram();
-    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(),
-                                    [](QProcess& process) {
-                                        QProcessEnvironment env = process.processEnvironment();
-                                        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                                                   env.value(QStringLiteral("ASAN_OPTIONS"))
-                                                       + QStringLiteral(":quarantine_size_mb=0"));
-                                        process.setProcessEnvironment(env);
-                                    });
+    const XWindow library = startMeasured(path, name);
     QVERIFY(program);
-    const XWindow library = waitForWindow(
-        [&name](const XWindow& w) { return w.title.startsWith(name) && w.width > 200 && w.height > 150; }, kAppears);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     const qint64 pid = program->processId();
     QVERIFY2(cameToRest(pid, kAppears), "the program did not come to rest after the open");
@@ -4781,17 +4794,10 @@ void tst_ProgramWindow::applicationsImportReadsEachIconByThePictureRules()
     // address sanitizer holds no freed memory back, so that the peak is the program's own.
     const QString systemData = dir.filePath(QStringLiteral("system data"));
     QVERIFY(QDir().mkpath(systemData));
-    stopProgram();
-    program = xdisplay.startProgram(home, runtime.path(), {path}, QString(), [&](QProcess& process) {
-        QProcessEnvironment env = process.processEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_DIRS"), systemData);
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=0"));
-        process.setProcessEnvironment(env);
-    });
+    QProcessEnvironment systemDataDirs;
+    systemDataDirs.insert(QStringLiteral("XDG_DATA_DIRS"), systemData);
+    const XWindow library = startMeasured(path, name, systemDataDirs);
     QVERIFY(program);
-    const XWindow library = waitForWindow(
-        [&name](const XWindow& w) { return w.title.startsWith(name) && w.width > 200 && w.height > 150; }, kAppears);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     const qint64 pid = program->processId();
     QVERIFY2(cameToRest(pid, kAppears), "the program did not come to rest after the open");
